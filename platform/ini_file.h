@@ -1,0 +1,66 @@
+// INI files with the semantics the rule files were written with: section and
+// key names match case-insensitively with surrounding blanks ignored, values
+// come back trimmed, the first of duplicate keys wins (and is the one
+// replaced), writes keep every other line in place, CP1251 bytes pass through.
+// The file is parsed once when opened; Save() rewrites it atomically.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "velnor7/datetime.h"
+
+namespace velnor::platform {
+
+class IniFile {
+public:
+  // Reads the file; a missing file reads as empty. Raises when it cannot be read.
+  explicit IniFile(std::filesystem::path path);
+  // An unsaved file with the given content (LF or CRLF lines).
+  static IniFile FromText(std::filesystem::path path, std::string_view text);
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  // Unreadable or missing values give the default.
+  int64_t ReadInteger(std::string_view section, std::string_view key, int64_t def) const;
+  bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+  long double ReadFloat(std::string_view section, std::string_view key, long double def) const;
+  TDateTime ReadTime(std::string_view section, std::string_view key, TDateTime def) const;
+  // The key=value lines of a section in file order (keys and values trimmed).
+  std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int64_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+  void WriteFloat(std::string_view section, std::string_view key, long double value);
+  void WriteTime(std::string_view section, std::string_view key, TDateTime value);
+  // Removes the section's header and all its lines.
+  void EraseSection(std::string_view section);
+
+  // The whole file as it would be saved (CRLF line ends).
+  std::string Text() const;
+  bool Modified() const { return modified_; }
+  // Writes the file if modified: a temporary file beside it, flushed, then
+  // renamed over it. Raises on failure; the old file is then untouched.
+  void Save();
+
+private:
+  // Parsed lines plus an index of sections and keys (folded names), so that
+  // every read and write costs O(1) on average and a load stays linear.
+  struct Data;
+  std::filesystem::path path_;
+  std::shared_ptr<Data> data_;
+  bool modified_ = false;
+};
+
+}  // namespace velnor::platform

@@ -1,0 +1,131 @@
+// Schema: one row per key (its path folded to upper case is unique) and one row
+// per value; a value's rowid gives the creation order, and a replacement
+// updates the row in place so the value keeps its place and first spelling.
+// Names are stored as blobs: they are CP1251 bytes, not UTF-8 text.
+#include <sqlite3.h>
+
+#include "platform/registry.h"
+#include "platform/sqlite_connection.h"
+#include "velnor7/cp1251.h"
+
+namespace velnor::platform {
+
+namespace {
+
+constexpr const char* kRole = "Registry store";
+
+constexpr const char* kSetUp =
+    "PRAGMA journal_mode=WAL;"
+    "PRAGMA synchronous=FULL;"
+    "CREATE TABLE IF NOT EXISTS registry_keys("
+    "  id INTEGER PRIMARY KEY,"
+    "  path BLOB NOT NULL,"
+    "  folded_path BLOB NOT NULL UNIQUE);"
+    "CREATE TABLE IF NOT EXISTS registry_values("
+    "  id INTEGER PRIMARY KEY,"
+    "  key_id INTEGER NOT NULL REFERENCES registry_keys(id),"
+    "  name BLOB NOT NULL,"
+    "  folded_name BLOB NOT NULL,"
+    "  type INTEGER NOT NULL,"
+    "  data BLOB NOT NULL,"
+    "  UNIQUE(key_id, folded_name));";
+
+class SqliteKey : public RegistryKey {
+public:
+  SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : db_(std::move(db)), id_(id) {}
+
+  std::vector<std::string> ValueNames() override {
+    SqliteStatement st(*db_, "SELECT name FROM registry_values WHERE key_id = ? ORDER BY id",
+                       "cannot list value names");
+    st.BindInt64(1, id_);
+    std::vector<std::string> names;
+    while (st.Step()) names.push_back(st.ColumnBlob(0));
+    return names;
+  }
+
+  std::optional<RegistryValue> Read(std::string_view name) override {
+    SqliteStatement st(*db_,
+                       "SELECT type, data FROM registry_values WHERE key_id = ? AND folded_name = ?",
+                       "cannot read a value");
+    st.BindInt64(1, id_);
+    st.BindBlob(2, UpperCp1251(name));
+    if (!st.Step()) return std::nullopt;
+    return RegistryValue{static_cast<uint32_t>(sqlite3_column_int64(st.Handle(), 0)),
+                         st.ColumnBlob(1)};
+  }
+
+  void Write(std::string_view name, const RegistryValue& value) override {
+    WriteBatch({{std::string(name), value}});
+  }
+
+  void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values) override {
+    SqliteTransaction transaction(*db_);
+    SqliteStatement st(*db_,
+                       "INSERT INTO registry_values(key_id, name, folded_name, type, data)"
+                       " VALUES(?, ?, ?, ?, ?)"
+                       " ON CONFLICT(key_id, folded_name)"
+                       " DO UPDATE SET type = excluded.type, data = excluded.data",
+                       "cannot write a value");
+    for (const auto& [name, value] : values) {
+      sqlite3_reset(st.Handle());
+      st.BindInt64(1, id_);
+      st.BindBlob(2, name);
+      st.BindBlob(3, UpperCp1251(name));
+      st.BindInt64(4, value.type);
+      st.BindBlob(5, value.data);
+      st.Step();
+    }
+    transaction.Commit();
+  }
+
+  bool Delete(std::string_view name) override {
+    SqliteStatement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
+                       "cannot delete a value");
+    st.BindInt64(1, id_);
+    st.BindBlob(2, UpperCp1251(name));
+    st.Step();
+    return sqlite3_changes(db_->Handle()) > 0;
+  }
+
+private:
+  std::shared_ptr<SqliteConnection> db_;
+  int64_t id_;
+};
+
+class SqliteStore : public RegistryStore {
+public:
+  explicit SqliteStore(const std::filesystem::path& file)
+      : db_(std::make_shared<SqliteConnection>(
+            kRole, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+    db_->Execute(kSetUp, "cannot prepare the store");
+  }
+
+  std::unique_ptr<RegistryKey> OpenKey(std::string_view path) override {
+    // Keys are never removed, so creating and then finding needs no transaction.
+    std::string folded = UpperCp1251(path);
+    SqliteStatement create(*db_,
+                           "INSERT INTO registry_keys(path, folded_path) VALUES(?, ?)"
+                           " ON CONFLICT(folded_path) DO NOTHING",
+                           "cannot create a key");
+    create.BindBlob(1, path);
+    create.BindBlob(2, folded);
+    create.Step();
+    SqliteStatement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
+                         "cannot open a key");
+    find.BindBlob(1, folded);
+    if (!find.Step()) db_->Fail("cannot open a key", "the key was not created");
+    int64_t id = sqlite3_column_int64(find.Handle(), 0);
+    return std::make_unique<SqliteKey>(db_, id);
+  }
+
+private:
+  std::shared_ptr<SqliteConnection> db_;
+};
+
+}  // namespace
+
+std::unique_ptr<RegistryStore> OpenSqliteRegistry(const std::filesystem::path& file) {
+  return std::make_unique<SqliteStore>(file);
+}
+
+}  // namespace velnor::platform

@@ -1,0 +1,172 @@
+#include "support/day_list.h"
+
+#include <string>
+#include <utility>
+
+#include "support/check_list.h"
+#include "velnor7/exception.h"
+#include "velnor7/format.h"
+
+namespace velnor {
+
+const std::array<std::string_view, 13> MonthNames = {
+    "",     "Январь", "Февраль", "Март",     "Апрель",  "Май",     "Июнь",
+    "Июль", "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь",
+};
+
+namespace {
+
+constexpr std::string_view kEnabledKey = "DayListEnabled";
+
+std::string DaysSection(std::string_view section) { return std::string(section) + "_Days"; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int TwoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
+
+bool EarlierInYear(const CDate& a, const CDate& b) {
+  return a.m_Month < b.m_Month || (a.m_Month == b.m_Month && a.m_Day < b.m_Day);
+}
+
+uint16_t ToWord(const Variant& value, const char* what) {
+  const int64_t n = value.ToInt64();
+  if (n < 0 || n > 0xFFFF) {
+    throw Exception(Format("Day list %s %d does not fit in 16 bits", {what, n}));
+  }
+  return static_cast<uint16_t>(n);
+}
+
+}  // namespace
+
+CDate CDate::FromDateKey(std::string_view key) {
+  if (key.size() != 5 || !IsDigit(key[0]) || !IsDigit(key[1]) || key[2] != '.' ||
+      !IsDigit(key[3]) || !IsDigit(key[4])) {
+    throw Exception("'" + std::string(key) + "' is not a valid day list date (DD.MM)");
+  }
+  return CDate(static_cast<uint16_t>(TwoDigits(key.substr(0, 2))),
+               static_cast<uint16_t>(TwoDigits(key.substr(3, 2))));
+}
+
+std::string CDate::DisplayText() const {
+  if (m_Month < 1 || m_Month > 12) return DateKey();
+  return Format("%s, %d", {MonthNames[m_Month], int{m_Day}});
+}
+
+std::string CDate::DateKey() const {
+  std::string key = Format("%2d.%2d", {int{m_Day}, int{m_Month}});
+  if (key[0] == ' ') key[0] = '0';
+  if (key[3] == ' ') key[3] = '0';
+  return key;
+}
+
+void ClearDates(CDateRows& rows) { rows.clear(); }
+
+void SortDates(CDateRows& rows) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      if (EarlierInYear(*rows[j].m_Date, *rows[i].m_Date)) std::swap(rows[i], rows[j]);
+    }
+  }
+}
+
+void FillDefaultDates(CDateRows& rows) {
+  static constexpr uint16_t kDefaults[][2] = {
+      {1, 1}, {2, 1}, {23, 2}, {8, 3}, {7, 1}, {1, 5}, {2, 5}, {9, 5}, {12, 6}, {7, 11}, {12, 12},
+  };
+  for (const auto& [day, month] : kDefaults) rows.emplace_back(CDate(day, month));
+  SortDates(rows);
+}
+
+void CDayList::LoadFromIni(const platform::IniFile& ini, std::string_view section) {
+  ClearDates(m_Dates);
+  m_Enabled = false;
+  try {
+    const std::string days = DaysSection(section);
+    if (!ini.SectionExists(days)) {
+      FillDefaultDates(m_Dates);
+      return;
+    }
+    for (const auto& [key, value] : ini.ReadSectionValues(days)) {
+      CDate date = CDate::FromDateKey(key);
+      date.m_Checked = value == "1";
+      m_Dates.emplace_back(date);
+    }
+    m_Enabled = ini.ReadBool(section, kEnabledKey, false);
+  } catch (const Exception&) {
+    // A damaged list is dropped rather than half applied.
+    ClearDates(m_Dates);
+    m_Enabled = false;
+  }
+}
+
+void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const {
+  const std::string days = DaysSection(section);
+  // Erasing first drops the dates the editor removed.
+  ini.EraseSection(days);
+  ini.WriteBool(section, kEnabledKey, m_Enabled);
+  for (const CDateRow& row : m_Dates) ini.WriteBool(days, row.m_Date->DateKey(), row.m_Date->m_Checked);
+}
+
+Variant CDayList::ToVariant() const {
+  Variant result = Variant::Array(0, static_cast<int>(m_Dates.size()));
+  result[0] = Variant(m_Enabled);
+  for (size_t i = 0; i < m_Dates.size(); ++i) {
+    const CDate& date = *m_Dates[i].m_Date;
+    result[static_cast<int>(i) + 1] =
+        Variant::ArrayOf({Variant(date.m_Day), Variant(date.m_Month), Variant(date.m_Checked)});
+  }
+  return result;
+}
+
+void CDayList::FromVariant(const Variant& value) {
+  ClearDates(m_Dates);
+  if (!value.IsArray()) return;
+  try {
+    m_Enabled = value[value.LowBound()].ToBool();
+    for (int i = value.LowBound() + 1; i <= value.HighBound(); ++i) {
+      const Variant& element = value[i];
+      m_Dates.emplace_back(
+          CDate(ToWord(element[0], "day"), ToWord(element[1], "month"), element[2].ToBool()));
+    }
+  } catch (const Exception&) {
+    ClearDates(m_Dates);
+  }
+}
+
+void CDayList::ToCheckList(CCheckList& checkList) const {
+  ClearDates(checkList.m_Rows);
+  for (const CDateRow& row : m_Dates) checkList.m_Rows.emplace_back(*row.m_Date, row.m_Date->m_Checked);
+  SortDates(checkList.m_Rows);
+}
+
+void CDayList::FromCheckList(const CCheckList& checkList) {
+  ClearDates(m_Dates);
+  for (const CDateRow& row : checkList.m_Rows) {
+    CDate date = *row.m_Date;
+    date.m_Checked = row.m_Ticked;
+    m_Dates.emplace_back(date);
+  }
+}
+
+int CDayList::MatchDate(TDateTime date) const {
+  if (!m_Enabled) return 0;
+  const DateParts parts = DecodeDate(date);
+  const CDate day(static_cast<uint16_t>(parts.day), static_cast<uint16_t>(parts.month));
+  for (const CDateRow& row : m_Dates) {
+    if (row.m_Date->SameDay(day)) return row.m_Date->m_Checked ? 1 : 2;
+  }
+  return 0;
+}
+
+bool CDayList::Intersects(const CDayList& other) const {
+  if (!m_Enabled || !other.m_Enabled) return false;
+  for (const CDateRow& mine : m_Dates) {
+    if (!mine.m_Date->m_Checked) continue;
+    for (const CDateRow& theirs : other.m_Dates) {
+      if (theirs.m_Date->m_Checked && mine.m_Date->SameDay(*theirs.m_Date)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace velnor

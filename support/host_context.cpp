@@ -1,0 +1,34 @@
+#include "support/host_context.h"
+
+#include <cstdint>
+#include <string>
+
+#include "velnor7/format.h"
+
+namespace velnor {
+
+Variant HostContext::Request(int32_t request, int32_t param) const {
+  if (!hostRequest)
+    throw Exception(Format("Host request %d: the host registered no request callback", {request}));
+  Variant answer;
+  hostRequest(&answer, request, param);
+  return answer;
+}
+
+HostPaymentList* HostContext::RequestPaymentList() const {
+  const Variant answer = Request(kRequestPaymentList, 0);
+  int64_t address = 0;
+  try {
+    address = answer.ToInt64();
+  } catch (const Exception& e) {
+    throw Exception(Format("Host request %d answered no payment list address: %s",
+                           {kRequestPaymentList, e.what()}));
+  }
+  // User-space addresses are positive; anything else would crash on first use.
+  if (address <= 0)
+    throw Exception(Format("Host request %d answered %d, which is no payment list address",
+                           {kRequestPaymentList, address}));
+  return reinterpret_cast<HostPaymentList*>(static_cast<uintptr_t>(address));
+}
+
+}  // namespace velnor

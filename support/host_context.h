@@ -1,0 +1,37 @@
+// What the module knows of its host and of the moment: the host's callbacks,
+// its payment list, office mode, the payment catalogue and the clock the rule
+// matching reads (or the test clock while the discount test dialog sets it).
+// The module state owns one; tests build their own with fakes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "velnor7/velnor7.h"
+
+namespace velnor {
+
+class CPayment;
+
+struct HostContext {
+  THostPrice hostPrice = nullptr;
+  THostRequest hostRequest = nullptr;
+  THostOwnPrice hostOwnPrice = nullptr;
+  bool officeMode = false;
+  HostPaymentList* paymentList = nullptr;  // host-owned, from request 57
+  CPayment* catalogue = nullptr;           // owned by the module state
+  const platform::Clock* clock = &platform::SystemClock();
+  bool testClockSet = false;
+  TDateTime testClock = 0;
+
+  // The moment a sale is judged at.
+  TDateTime Moment() const { return testClockSet ? testClock : clock->Now(); }
+
+  // Calls HostRequest with a fresh Variant and returns the answer; raises when
+  // no request callback is registered.
+  Variant Request(int32_t request, int32_t param) const;
+  // Request 57: the host payment list whose address the host answers.
+  HostPaymentList* RequestPaymentList() const;
+};
+
+}  // namespace velnor
