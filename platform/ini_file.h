@@ -58,6 +58,12 @@ private:
   // Parsed lines plus an index of sections and keys (folded names), so that
   // every read and write costs O(1) on average and a load stays linear.
   struct Data;
+  IniFile(std::filesystem::path path, std::shared_ptr<Data> data, bool modified);
+  // Copies share their lines until one of them writes.
+  Data& Own();
+  // Raises for names and values that would not read back as written.
+  void CheckWritable(std::string_view section, std::string_view key, std::string_view value) const;
+
   std::filesystem::path path_;
   std::shared_ptr<Data> data_;
   bool modified_ = false;

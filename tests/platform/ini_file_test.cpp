@@ -1,0 +1,520 @@
+#include "platform/ini_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "temp_dir.h"
+#include "velnor7/datetime.h"
+#include "velnor7/exception.h"
+
+namespace velnor::platform {
+namespace {
+
+using namespace std::string_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using velnor::testing::ReadFileBytes;
+using velnor::testing::TempDir;
+using velnor::testing::WriteFileBytes;
+
+constexpr const char* kMissing = "<default>";
+
+IniFile Parse(std::string_view text) { return IniFile::FromText("test.ini", text); }
+
+TEST(IniFileReadTest, NamesMatchWithoutCaseOrSurroundingBlanks) {
+  const IniFile ini = Parse(
+      "; header comment\r\n"
+      "orphan=before any section\r\n"
+      "[Main]\r\n"
+      "Key=first\r\n"
+      "  Spaced Key  =  value with blanks \t\r\n"
+      "DscDays = 255\r\n"
+      "key=second\r\n"
+      "noequals\r\n"
+      ";Commented=1\r\n"
+      "=no key\r\n"
+      "Empty=\r\n"
+      "[ Раздел ]\r\n"
+      "Ключ=Значение\r\n"
+      "Ёлка=ёж\r\n"
+      "[main]\r\n"
+      "Key=third\r\n"
+      "Other=only in the duplicate\r\n"
+      "[Blank]\r\n");
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string expected;
+  } cases[] = {
+      {"Main", "Key", "first"},
+      {"MAIN", "KEY", "first"},
+      {" main\t", "  key ", "first"},
+      {"Main", "Spaced Key", "value with blanks"},
+      {"Main", " DscDays", "255"},
+      {"Main", "Empty", ""},
+      {"раздел", "КЛЮЧ", "Значение"},
+      {"РАЗДЕЛ", "ёлка", "ёж"},
+      {"Main", "noequals", kMissing},
+      {"Main", ";Commented", kMissing},
+      {"Main", "", kMissing},
+      {"Main", "Other", kMissing},
+      {"Main", "orphan", kMissing},
+      {"", "orphan", kMissing},
+      {"Blank", "Key", kMissing},
+      {"Missing", "Key", kMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    EXPECT_EQ(ini.ReadString(c.section, c.key, kMissing), c.expected);
+    EXPECT_EQ(ini.ValueExists(c.section, c.key), c.expected != kMissing);
+  }
+  EXPECT_TRUE(ini.SectionExists("MAIN"));
+  EXPECT_TRUE(ini.SectionExists(" раздел "));
+  EXPECT_TRUE(ini.SectionExists("blank"));
+  EXPECT_FALSE(ini.SectionExists("Missing"));
+  EXPECT_FALSE(ini.SectionExists(""));
+}
+
+TEST(IniFileReadTest, Cp1251BytesPassThrough) {
+  const IniFile ini = Parse("[S]\r\nGsm=\xC2\xD1\xC5\r\nRaw=\x98\xFF\xA0\x01\r\n");
+  EXPECT_EQ(ini.ReadString("s", "gsm", ""), "ВСЕ");
+  EXPECT_EQ(ini.ReadString("s", "gsm", ""), "\xC2\xD1\xC5");
+  EXPECT_EQ(ini.ReadString("s", "raw", ""), "\x98\xFF\xA0\x01");
+}
+
+TEST(IniFileReadTest, CrLfAndLfLinesAreBothRead) {
+  const IniFile ini = Parse("[A]\r\nx=1\r\n[B]\ny=2\nz=3");
+  EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+  EXPECT_EQ(ini.ReadString("B", "y", ""), "2");
+  EXPECT_EQ(ini.ReadString("B", "z", ""), "3");
+  EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+}
+
+TEST(IniFileReadTest, MissingFileReadsEmptyAndIsNotCreated) {
+  TempDir dir;
+  IniFile ini(dir / "absent.ini");
+  EXPECT_FALSE(ini.SectionExists("DISCOUNT_MAIN"));
+  EXPECT_EQ(ini.ReadInteger("DISCOUNT_MAIN", "DscCount", 7), 7);
+  EXPECT_THAT(ini.ReadSectionValues("DISCOUNT_MAIN"), IsEmpty());
+  EXPECT_EQ(ini.Text(), "");
+  EXPECT_FALSE(ini.Modified());
+  ini.Save();
+  EXPECT_FALSE(std::filesystem::exists(dir / "absent.ini"));
+}
+
+TEST(IniFileReadTest, UnreadableFileRaises) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.ini");
+  try {
+    IniFile ini(dir / "folder.ini");
+    FAIL() << "a directory was read as an INI file";
+  } catch (const Exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("folder.ini"));
+  }
+}
+
+TEST(IniFileReadTest, IntegersAndBooleans) {
+  struct Case {
+    const char* line;
+    int64_t integer;  // with default 7
+    bool boolean;     // with default true
+  } cases[] = {
+      {"v=42", 42, true},     {"v=-5", -5, true},      {"v = 0 ", 0, false},
+      {"v=2", 2, true},       {"v=", 7, true},         {"v=abc", 7, true},
+      {"v=12abc", 7, true},   {"v=1.5", 7, true},      {"other=1", 7, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const IniFile ini = Parse("[S]\r\n"s + c.line + "\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "v", 7), c.integer);
+    EXPECT_EQ(ini.ReadBool("S", "v", true), c.boolean);
+  }
+  // Unreadable text gives the default whichever it is.
+  EXPECT_FALSE(Parse("[S]\r\nv=yes\r\n").ReadBool("S", "v", false));
+}
+
+TEST(IniFileReadTest, Floats) {
+  struct Case {
+    const char* line;
+    long double expected;  // with default -1
+  } cases[] = {
+      {"v=1.5", 1.5L}, {"v=-0.25", -0.25L}, {"v=5", 5.0L}, {"v= 1500 ", 1500.0L},
+      {"v=1,5", -1.0L}, {"v=x", -1.0L},     {"v=", -1.0L},  {"other=3", -1.0L},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Parse("[S]\r\n"s + c.line + "\r\n").ReadFloat("S", "v", -1.0L), c.expected);
+  }
+}
+
+TEST(IniFileReadTest, Times) {
+  const TDateTime def = EncodeTime(1, 2, 3);
+  struct Case {
+    const char* line;
+    TDateTime expected;
+  } cases[] = {
+      {"v=9:30:00", EncodeTime(9, 30, 0)}, {"v=23:59", EncodeTime(23, 59, 0)},
+      {"v=0:00:00", 0.0},                  {"v=noon", def},
+      {"v=", def},                         {"other=9:30:00", def},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_DOUBLE_EQ(Parse("[S]\r\n"s + c.line + "\r\n").ReadTime("S", "v", def), c.expected);
+  }
+}
+
+TEST(IniFileReadTest, SectionValuesComeInFileOrder) {
+  IniFile ini = Parse(
+      "[S]\r\nb=2\r\n; note\r\n  a  =  1  \r\nnoequals\r\nb=3\r\n\r\n[T]\r\nz=0\r\n[s]\r\nc=4\r\n");
+  EXPECT_THAT(ini.ReadSectionValues("s"), ElementsAre(Pair("b", "2"), Pair("a", "1"), Pair("b", "3")));
+  EXPECT_THAT(ini.ReadSectionValues("missing"), IsEmpty());
+
+  ini.WriteString("S", "new", "5");
+  ini.WriteString("S", "B", "9");
+  EXPECT_THAT(ini.ReadSectionValues("S"),
+              ElementsAre(Pair("B", "9"), Pair("a", "1"), Pair("b", "3"), Pair("new", "5")));
+}
+
+// Each edit is checked on the exact bytes: in memory, in the saved file and
+// after reading the saved file again.
+TEST(IniFileWriteTest, EditsKeepEveryOtherLine) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::function<void(IniFile&)> edit;
+    std::string after;
+  } cases[] = {
+      {"replacing a value keeps comments and unknown sections",
+       "; head\r\n[Other]\r\nz=9\r\n\r\n[Main]\r\n; c\r\nKey=old\r\nNext=2\r\n",
+       [](IniFile& ini) { ini.WriteString("main", " key ", "new"); },
+       "; head\r\n[Other]\r\nz=9\r\n\r\n[Main]\r\n; c\r\nkey=new\r\nNext=2\r\n"},
+      {"a new key follows the last non-blank line of its section",
+       "[A]\r\nx=1\r\n; note\r\n\r\n \t\r\n[B]\r\ny=2\r\n",
+       [](IniFile& ini) { ini.WriteString("a", "New", "v"); },
+       "[A]\r\nx=1\r\n; note\r\nNew=v\r\n\r\n \t\r\n[B]\r\ny=2\r\n"},
+      {"a new key in a section without lines follows its header",
+       "[A]\r\n\r\n[B]\r\n",
+       [](IniFile& ini) { ini.WriteInteger("A", "k", 1); },
+       "[A]\r\nk=1\r\n\r\n[B]\r\n"},
+      {"a new section goes at the end of the file",
+       "x=0\n[A]\na=1",
+       [](IniFile& ini) { ini.WriteString(" Новый ", "K", "V"); },
+       "x=0\r\n[A]\r\na=1\r\n[Новый]\r\nK=V\r\n"},
+      {"the first of duplicate keys is replaced",
+       "[A]\r\nk=1\r\nK=2\r\n",
+       [](IniFile& ini) { ini.WriteString("a", "k", "3"); },
+       "[A]\r\nk=3\r\nK=2\r\n"},
+      {"the first of duplicate sections is written",
+       "[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n",
+       [](IniFile& ini) { ini.WriteString("A", "y", "9"); },
+       "[A]\r\nx=1\r\ny=9\r\n[B]\r\n[a]\r\ny=2\r\n"},
+      {"the key line loses the blanks around the key",
+       "[S]\r\n  DscDays = 1 \r\n",
+       [](IniFile& ini) { ini.WriteInteger("S", " DscDays", 255); },
+       "[S]\r\nDscDays=255\r\n"},
+      {"erasing removes the header and the lines of the section",
+       "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n; end\r\n\r\n[C]\r\nz=3\r\n",
+       [](IniFile& ini) { ini.EraseSection(" b "); },
+       "[A]\r\nx=1\r\n\r\n[C]\r\nz=3\r\n"},
+      {"erasing removes every section of the name",
+       "[A]\r\nx=1\r\n[B]\r\n[a]\r\ny=2\r\n",
+       [](IniFile& ini) { ini.EraseSection("A"); },
+       "[B]\r\n"},
+      {"a section written after its erasure starts afresh at the end",
+       "[A]\r\nx=1\r\nold=1\r\n[B]\r\ny=2\r\n",
+       [](IniFile& ini) {
+         ini.EraseSection("A");
+         ini.WriteString("A", "x", "5");
+       },
+       "[B]\r\ny=2\r\n[A]\r\nx=5\r\n"},
+      {"typed values",
+       "",
+       [](IniFile& ini) {
+         ini.WriteInteger("T", "i", -12);
+         ini.WriteBool("T", "yes", true);
+         ini.WriteBool("T", "no", false);
+         ini.WriteFloat("T", "f", 1.5L);
+         ini.WriteFloat("T", "whole", 5);
+         ini.WriteTime("T", "t", EncodeTime(9, 30, 0));
+       },
+       "[T]\r\ni=-12\r\nyes=1\r\nno=0\r\nf=1.5\r\nwhole=5\r\nt=9:30:00\r\n"},
+      {"CP1251 and other bytes of untouched lines stay as they are",
+       "[S]\r\nGsm=\xC2\xD1\xC5\r\nraw=\x98\xFF\0z\r\n"s,
+       [](IniFile& ini) { ini.WriteString("S", "Params", "ВСЕ"); },
+       "[S]\r\nGsm=\xC2\xD1\xC5\r\nraw=\x98\xFF\0z\r\nParams=\xC2\xD1\xC5\r\n"s},
+      {"a rule list saved over a longer one",
+       "[DISCOUNT_MAIN]\r\nDscCount=2\r\nVersion=2\r\n\r\n"
+       "[DISCOUNT_0]\r\nDscCount=1\r\nDscGsm=*\r\nDscLevel0=0\r\n\r\n"
+       "[Unknown]\r\nkeep=me\r\n\r\n"
+       "[DISCOUNT_1]\r\nDscCount=0\r\n",
+       [](IniFile& ini) {
+         ini.EraseSection("DISCOUNT_MAIN");
+         ini.WriteInteger("DISCOUNT_MAIN", "DscCount", 1);
+         ini.WriteInteger("DISCOUNT_MAIN", "Version", 2);
+         ini.EraseSection("DISCOUNT_0");
+         ini.WriteInteger("DISCOUNT_0", "DscCount", 0);
+         ini.WriteString("DISCOUNT_0", "DscGsm", "ВСЕ");
+         ini.WriteInteger("DISCOUNT_0", " DscDays", 255);
+       },
+       "[Unknown]\r\nkeep=me\r\n\r\n"
+       "[DISCOUNT_1]\r\nDscCount=0\r\n"
+       "[DISCOUNT_MAIN]\r\nDscCount=1\r\nVersion=2\r\n"
+       "[DISCOUNT_0]\r\nDscCount=0\r\nDscGsm=\xC2\xD1\xC5\r\nDscDays=255\r\n"},
+  };
+  TempDir dir;
+  const std::filesystem::path file = dir / "cnf.INI";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFileBytes(file, c.before);
+    IniFile ini(file);
+    c.edit(ini);
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(ini.Text(), c.after);
+    ini.Save();
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ReadFileBytes(file), c.after);
+    EXPECT_EQ(IniFile(file).Text(), c.after);
+  }
+}
+
+TEST(IniFileWriteTest, ReadsFollowWritesAndErasures) {
+  IniFile ini = Parse("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[b]\r\nz=3\r\n");
+  ini.WriteString("A", "New", "n");
+  ini.WriteString("C", "k", "c");
+  EXPECT_EQ(ini.ReadString("a", "NEW", ""), "n");
+  EXPECT_EQ(ini.ReadString("c", "K", ""), "c");
+
+  ini.EraseSection("B");
+  EXPECT_FALSE(ini.SectionExists("b"));
+  EXPECT_FALSE(ini.ValueExists("B", "y"));
+  EXPECT_FALSE(ini.ValueExists("B", "z"));
+  EXPECT_EQ(ini.ReadInteger("B", "z", -1), -1);
+  EXPECT_THAT(ini.ReadSectionValues("B"), IsEmpty());
+
+  ini.WriteInteger("B", "w", 4);
+  EXPECT_THAT(ini.ReadSectionValues("b"), ElementsAre(Pair("w", "4")));
+  EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
+  EXPECT_EQ(ini.ReadString("C", "k", ""), "c");
+  EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\nNew=n\r\n[C]\r\nk=c\r\n[B]\r\nw=4\r\n");
+}
+
+TEST(IniFileWriteTest, RejectsWhatWouldNotReadBack) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"A", "k", "two\r\nlines"}, {"A", "k", "lone\rreturn"}, {"A", "k", "[B]\n"},
+      {"A", "k=x", "v"},          {"A", "", "v"},             {"A", "   ", "v"},
+      {"A", ";k", "v"},           {"A", "[k]", "v"},          {"A", "k\n", "v"},
+      {"A]", "k", "v"},           {"A\nB", "k", "v"},
+  };
+  TempDir dir;
+  const std::string before = "[A]\r\nk=1\r\n";
+  WriteFileBytes(dir / "cnf.INI", before);
+  IniFile ini(dir / "cnf.INI");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
+    try {
+      ini.WriteString(c.section, c.key, c.value);
+      ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr("cnf.INI"));
+    }
+  }
+  EXPECT_FALSE(ini.Modified());
+  EXPECT_EQ(ini.Text(), before);
+}
+
+TEST(IniFileWriteTest, CopiesAreIndependent) {
+  const IniFile original = Parse("[A]\r\nx=1\r\n");
+  IniFile copy = original;
+  copy.WriteString("A", "x", "2");
+  copy.EraseSection("A");
+  copy.WriteString("B", "y", "3");
+  EXPECT_EQ(original.ReadString("A", "x", ""), "1");
+  EXPECT_FALSE(original.SectionExists("B"));
+  EXPECT_EQ(original.Text(), "[A]\r\nx=1\r\n");
+  EXPECT_EQ(copy.Text(), "[B]\r\ny=3\r\n");
+}
+
+ino_t InodeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  EXPECT_EQ(stat(file.c_str(), &info), 0);
+  return info.st_ino;
+}
+
+TEST(IniFileSaveTest, OnlyAChangeRewritesTheFile) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "cnf.INI";
+  const std::string lf = "[A]\nx=1\n";
+  WriteFileBytes(file, lf);
+  const ino_t inode = InodeOf(file);
+
+  IniFile ini(file);
+  ini.Save();
+  ini.WriteString("a", "x", "1");  // the line already reads so
+  ini.EraseSection("missing");
+  EXPECT_FALSE(ini.Modified());
+  ini.Save();
+  EXPECT_EQ(InodeOf(file), inode);
+  EXPECT_EQ(ReadFileBytes(file), lf);
+
+  ini.WriteString("A", "x", "2");
+  ini.Save();
+  EXPECT_NE(InodeOf(file), inode);
+  EXPECT_EQ(ReadFileBytes(file), "[A]\r\nx=2\r\n");
+}
+
+TEST(IniFileSaveTest, CreatesAMissingFileAndKeepsTheModeOfAnExistingOne) {
+  TempDir dir;
+  IniFile created(dir / "new.ini");
+  created.WriteBool("S", "On", true);
+  created.Save();
+  EXPECT_EQ(ReadFileBytes(dir / "new.ini"), "[S]\r\nOn=1\r\n");
+
+  const std::filesystem::path file = dir / "cnf.INI";
+  WriteFileBytes(file, "[S]\r\n");
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read);
+  IniFile ini(file);
+  ini.WriteString("S", "k", "v");
+  ini.Save();
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read);
+  EXPECT_EQ(ReadFileBytes(file), "[S]\r\nk=v\r\n");
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Root passes over directory permissions; for the duration of the save it
+// takes the file system identity of an ordinary user.
+class OrdinaryUserFiles {
+public:
+  OrdinaryUserFiles() {
+    if (geteuid() != 0) return;
+    constexpr uid_t kNobody = 65534;
+    setfsuid(kNobody);
+    switched_ = true;
+    ok_ = setfsuid(static_cast<uid_t>(-1)) == static_cast<int>(kNobody);
+  }
+  ~OrdinaryUserFiles() {
+    if (switched_) setfsuid(0);
+  }
+  OrdinaryUserFiles(const OrdinaryUserFiles&) = delete;
+  OrdinaryUserFiles& operator=(const OrdinaryUserFiles&) = delete;
+  bool Ok() const { return ok_; }
+
+private:
+  bool switched_ = false;
+  bool ok_ = true;
+};
+
+TEST(IniFileSaveTest, FailureInAReadOnlyDirectoryRaisesAndKeepsTheOldFile) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "cnf.INI";
+  const std::string before = "[DISCOUNT_MAIN]\r\nDscCount=0\r\n";
+  WriteFileBytes(file, before);
+  IniFile ini(file);
+  ini.WriteInteger("DISCOUNT_MAIN", "DscCount", 3);
+  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  {
+    OrdinaryUserFiles user;
+    if (!user.Ok()) GTEST_SKIP() << "cannot take an ordinary user's file system identity";
+    try {
+      ini.Save();
+      ADD_FAILURE() << "saved into a read-only directory";
+    } catch (const Exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr("cnf.INI"));
+      EXPECT_THAT(e.what(), HasSubstr("Permission denied"));
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(file), before);
+  EXPECT_THAT(NamesIn(dir.Path()), ElementsAre("cnf.INI"));
+  EXPECT_TRUE(ini.Modified());
+  EXPECT_EQ(ini.ReadInteger("DISCOUNT_MAIN", "DscCount", 0), 3);
+}
+
+TEST(IniFileSaveTest, FailedReplaceLeavesNoTemporaryFile) {
+  TempDir dir;
+  const std::filesystem::path target = dir / "busy.ini";
+  std::filesystem::create_directory(target);
+  WriteFileBytes(target / "inside", "x");
+  IniFile ini = IniFile::FromText(target, "[A]\r\nx=1\r\n");
+  EXPECT_THROW(ini.Save(), Exception);
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+  EXPECT_THAT(NamesIn(dir.Path()), ElementsAre("busy.ini"));
+}
+
+TEST(IniFileFromTextTest, KeepsEveryLineByteForByte) {
+  struct Case {
+    std::string text;
+    std::string saved;
+  } cases[] = {
+      {"", ""},
+      {"\n", "\r\n"},
+      {"a", "a\r\n"},
+      {"[A]\rx=1\n", "[A]\rx=1\r\n"},
+      {"a=1\r\r\n\r", "a=1\r\r\n\r\n"},
+      {"k\0=\0v\n"s, "k\0=\0v\r\n"s},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Parse(c.text).Text(), c.saved);
+  }
+  const IniFile nul = Parse("[S\0]\r\nk\0=v\0\r\n"s);
+  EXPECT_EQ(nul.ReadString("S\0"s, "k\0"s, ""), "v\0"s);
+
+  const std::string longLine(1 << 20, 'k');
+  IniFile big = Parse("[" + longLine + "]\n" + longLine + "=" + longLine + "\n");
+  EXPECT_EQ(big.ReadString(longLine, longLine, ""), longLine);
+}
+
+// Random bytes drawn from the characters that carry INI structure: the parse
+// never fails, saving and parsing again changes nothing, and a written key
+// reads back.
+TEST(IniFileFromTextTest, ArbitraryBytesParseAndWriteConsistently) {
+  const std::string alphabet = "[]=; \t\r\n\0aAzZ\xC0\xE0\xA8\xB8\x98\xFF"s;
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text(random() % 120, ' ');
+    for (char& ch : text) ch = alphabet[random() % alphabet.size()];
+    SCOPED_TRACE(::testing::PrintToString(text));
+
+    IniFile ini = Parse(text);
+    const std::string saved = ini.Text();
+    EXPECT_EQ(Parse(saved).Text(), saved);
+    ini.ReadSectionValues("a");
+    ini.WriteString("\xE0z", "Key", "value");
+    EXPECT_EQ(ini.ReadString("\xC0Z", "KEY", ""), "value");
+    EXPECT_EQ(Parse(ini.Text()).ReadString("\xC0Z", "key", ""), "value");
+    ini.EraseSection("\xC0z");
+    EXPECT_FALSE(ini.SectionExists("\xE0Z"));
+    EXPECT_FALSE(Parse(ini.Text()).SectionExists("\xE0Z"));
+  }
+}
+
+}  // namespace
+}  // namespace velnor::platform

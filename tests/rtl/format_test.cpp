@@ -58,7 +58,9 @@ TEST(LongTimeTest, ReadsHoursMinutesAndOptionalSeconds) {
   for (const auto& c : cases) {
     TDateTime value = -1;
     EXPECT_EQ(TryStrToTime(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(FormatLongTime(value), FormatLongTime(EncodeTime(c.h, c.m, c.s))) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(FormatLongTime(value), FormatLongTime(EncodeTime(c.h, c.m, c.s))) << c.text;
+    }
   }
 }
 

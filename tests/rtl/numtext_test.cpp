@@ -113,8 +113,8 @@ TEST(TryStrToFloatTest, AcceptsOnlyThePointAndOptionalGroups) {
   for (const auto& c : cases) {
     long double value = -99;
     EXPECT_EQ(TryStrToFloat(c.text, value, c.grouping), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
-    if (!c.ok) EXPECT_EQ(value, -99) << "the output is untouched on failure: " << c.text;
+    // On failure the output stays untouched.
+    EXPECT_EQ(value, c.ok ? c.value : -99) << c.text;
   }
 }
 

@@ -1,0 +1,21 @@
+// Time-of-day comparison and the weekday bits of the rules.
+#pragma once
+
+#include <cstdint>
+
+#include "velnor7/datetime.h"
+
+namespace velnor {
+
+// 1 when A is earlier than B, 2 when later, 0 when both have the same hour and
+// minute. Seconds and the date do not count (23:59:00 equals 23:59:59).
+int CompareTime(TDateTime a, TDateTime b);
+
+// Every weekday, as a rule stores it (bit 0x80 belongs to no weekday).
+inline constexpr uint8_t kAllWeekdays = 255;
+
+// The bit of a weekday number (1 = Sunday ... 7 = Saturday) in a rule's
+// weekday set: Monday 0x01 ... Saturday 0x20, Sunday 0x40. 0 for other numbers.
+uint8_t WeekdayBit(int dayOfWeek);
+
+}  // namespace velnor

@@ -1,0 +1,66 @@
+// One discount rule: the conditions under which it applies (payment type and
+// sub-type, fuel grade, weekdays, calendar days, daily window, enabled flag)
+// and its threshold table. A rule owns its rows and its day list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/discount_item.h"
+#include "support/day_list.h"
+#include "velnor7/datetime.h"
+#include "velnor7/variant.h"
+
+namespace velnor {
+
+class CDiscount {
+public:
+  CDiscount() = default;
+  CDiscount(const CDiscount&) = delete;
+  CDiscount& operator=(const CDiscount&) = delete;
+
+  // Position of the payment type in the host payment list (not its code).
+  int32_t m_Payment = 0;
+  // Fuel grade as the host spells it, or "ВСЕ".
+  std::string m_Gsm;
+  // The threshold table; rows are identity handles (FindRow returns one).
+  std::vector<std::unique_ptr<CDiscountItem>> m_Items;
+  // The daily window; only hour and minute count.
+  TDateTime m_BegTime = 0;
+  TDateTime m_EndTime = 0;
+  uint8_t m_Days = 0;  // weekday bits, 255 = every day
+  bool m_Enabled = true;
+  // Sub-type condition: Null (any), or a one-element array holding the
+  // sub-type or "ВСЕ". Unassigned until someone sets it.
+  Variant m_Params;
+  CDayList m_DayList;
+
+  // Sets the row of a level: the first row with exactly that level takes the
+  // value and type, else a row is appended.
+  void SetItem(uint8_t type, long double level, long double value);
+  // Appends a row as given (loaders that keep rows unmerged).
+  void AddItem(uint8_t type, long double level, long double value);
+  // The row with the largest level not above the quantity (of equal levels the
+  // later one); rows with a negative level never apply. nullptr when none does.
+  CDiscountItem* FindRow(long double quantity) const;
+  // Rows in ascending level order (a selection sort: equal levels may change
+  // their relative order, which FindRow's tie rule observes).
+  void SortItems();
+  // Whether this rule and `other` can apply at the same moment: both enabled,
+  // a common weekday or a day ticked in both day lists, and windows that share
+  // a minute (windows that only touch do not overlap).
+  bool Overlaps(const CDiscount& other) const;
+  // The sub-type value a conflict check compares: element 0 of m_Params, or
+  // "ВСЕ" when m_Params is Null. Raises when m_Params is no array.
+  Variant ParamsKey() const;
+
+  // Threshold table as text lines ("1.00 = 5.00%"), one per row.
+  void ItemsToStrings(std::vector<std::string>& strings) const;
+  // Replaces the rows with those read from the lines; each line is rewritten
+  // in its normal form or marked " : Error" / " : Exists".
+  void ItemsFromStrings(std::vector<std::string>& strings);
+};
+
+}  // namespace velnor

@@ -1,0 +1,78 @@
+// A list of discount rules in a significant order: the tie-break of rule
+// matching, the numbering of the rule file's sections and the display order.
+// The list owns its rules; the CDiscount pointers it hands out are identity
+// handles ("cells") that stay valid while the rule is in the list.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/discount.h"
+#include "platform/ini_file.h"
+#include "support/host_context.h"
+
+namespace velnor {
+
+class CDiscountList {
+public:
+  // Bounds on the counts a rule file may claim, far above any station; a
+  // larger count stops the load with an error.
+  static constexpr int64_t kMaxRules = 100000;
+  static constexpr int64_t kMaxRowsPerRule = 10000;
+
+  // Results of Store.
+  enum StoreResult { kStored = 0, kConflict = 1, kStoreFailed = 2 };
+
+  // The host context supplies callbacks, the payment list and catalogue, and
+  // the moment of matching; it must outlive the list.
+  explicit CDiscountList(HostContext& host) : host_(host) {}
+  CDiscountList(const CDiscountList&) = delete;
+  CDiscountList& operator=(const CDiscountList&) = delete;
+
+  HostContext& Host() const { return host_; }
+
+  int Count() const { return static_cast<int>(m_Discount.size()); }
+  // The rule at a position; raises for a position outside the list.
+  CDiscount* Get(int index) const;
+  // The first position holding that very rule (identity, not equal
+  // contents), or -1.
+  int IndexOf(const CDiscount* rule) const;
+  // Destroys the rule at a position; raises for a position outside the list.
+  void Delete(int index);
+  // Appends (index < 0) or replaces the rule at `index`, unless another
+  // rule of the same payment, fuel and sub-type overlaps it. On kStored the
+  // list takes the rule; otherwise `rule` stays with the caller, unchanged.
+  StoreResult Store(std::unique_ptr<CDiscount>& rule, int index);
+  // Appends a rule unchecked (loaders).
+  CDiscount& Append(std::unique_ptr<CDiscount> rule);
+  // Removes every rule.
+  void Clear() { m_Discount.clear(); }
+  // Rules by payment position and each rule's rows by level, both by the
+  // selection sort whose swaps decide the order of equal payments.
+  void Sort();
+  // "ВСЕ" followed by the host's fuel grade names (request 22). False when
+  // no request callback is registered.
+  bool FillFuelNames(std::vector<std::string>& strings) const;
+
+  // The rule file (INI). Each reports its failures in a message box and
+  // stops there.
+  void LoadFromFile(const std::string& fileName);
+  void SaveToFile(const std::string& fileName) const;
+  void ClearFile(const std::string& fileName) const;
+  // The rule list in the host's Variant form, and back. Failures raise.
+  Variant ToVariant() const;
+  void FromVariant(const Variant& rules);
+
+  std::vector<std::unique_ptr<CDiscount>> m_Discount;
+
+private:
+  void LoadRules(const std::string& fileName);
+  void ImportLegacy(const platform::IniFile& ini);
+  void ImportContracts();
+
+  HostContext& host_;
+};
+
+}  // namespace velnor

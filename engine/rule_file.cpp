@@ -1,0 +1,137 @@
+// The rule file: an INI file with the section "DISCOUNT_MAIN" (rule count and
+// format version) and one section "DISCOUNT_<i>" per rule, plus the rule's
+// day-list section. Files of older installations are imported on load.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/compare_time.h"
+#include "engine/discount_list.h"
+#include "engine/texts.h"
+#include "platform/ini_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "velnor7/exception.h"
+#include "velnor7/numtext.h"
+
+namespace velnor {
+namespace {
+
+const char kMain[] = "DISCOUNT_MAIN";
+
+std::string RuleSection(int index) { return "DISCOUNT_" + IntToStr(index); }
+
+void ShowFileError(const char* prefix, const std::exception& error) {
+  platform::ShowMessageBox(prefix + std::string(error.what()), "", platform::MbButtons::Ok,
+                           platform::MbIcon::None, platform::kMbTopMost);
+}
+
+void CheckCount(int64_t count, int64_t limit, const std::string& what) {
+  if (count > limit)
+    throw Exception(what + " " + IntToStr(count) + " exceeds the limit of " + IntToStr(limit));
+}
+
+std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& section) {
+  const int64_t rows = ini.ReadInteger(section, "DscCount", 0);
+  CheckCount(rows, CDiscountList::kMaxRowsPerRule, "Row count of " + section);
+  auto rule = std::make_unique<CDiscount>();
+  rule->m_Payment = static_cast<int32_t>(ini.ReadInteger(section, "DscPayment", 0));
+  rule->m_Gsm = ini.ReadString(section, "DscGsm", "");
+  if (rule->m_Gsm == "*") rule->m_Gsm = kAllText;
+  rule->m_BegTime = ini.ReadTime(section, "DscBegTime", 0);
+  rule->m_EndTime = ini.ReadTime(section, "DscEndTime", 0);
+  rule->m_Days = static_cast<uint8_t>(ini.ReadInteger(section, " DscDays", kAllWeekdays));
+  rule->m_Enabled = ini.ReadBool(section, "DscEnabled", true);
+  rule->m_Params = Variant::ArrayOf({ini.ReadString(section, "DscParams0", kAllText)});
+  for (int64_t j = 0; j < rows; ++j) {
+    const std::string n = IntToStr(j);
+    const long double level = ini.ReadFloat(section, "DscLevel" + n, 0);
+    const long double value = ini.ReadFloat(section, "DscValue" + n, -1);
+    const auto type = static_cast<uint8_t>(ini.ReadInteger(section, "DscType" + n, -1));
+    rule->SetItem(type, level, value);
+  }
+  rule->m_DayList.LoadFromIni(ini, section);
+  return rule;
+}
+
+void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscount& rule) {
+  ini.EraseSection(section);
+  ini.WriteInteger(section, "DscCount", static_cast<int64_t>(rule.m_Items.size()));
+  ini.WriteInteger(section, "DscPayment", rule.m_Payment);
+  ini.WriteString(section, "DscGsm", rule.m_Gsm);
+  ini.WriteString(section, "DscParams0",
+                  rule.m_Params.IsNull() ? kAllText : rule.m_Params[0].ToString());
+  ini.WriteTime(section, "DscBegTime", rule.m_BegTime);
+  ini.WriteTime(section, "DscEndTime", rule.m_EndTime);
+  ini.WriteInteger(section, " DscDays", rule.m_Days);
+  ini.WriteBool(section, "DscEnabled", rule.m_Enabled);
+  for (size_t j = 0; j < rule.m_Items.size(); ++j) {
+    const std::string n = IntToStr(static_cast<int64_t>(j));
+    const CDiscountItem& row = *rule.m_Items[j];
+    ini.WriteFloat(section, "DscLevel" + n, row.m_Level);
+    ini.WriteFloat(section, "DscValue" + n, row.m_Value);
+    ini.WriteInteger(section, "DscType" + n, row.m_Type);
+  }
+  rule.m_DayList.SaveToIni(ini, section);
+}
+
+}  // namespace
+
+void CDiscountList::LoadFromFile(const std::string& fileName) {
+  Clear();
+  try {
+    LoadRules(fileName);
+  } catch (const std::exception& e) {
+    ShowFileError("Ошибка при загрузке скидок: ", e);
+  }
+}
+
+void CDiscountList::LoadRules(const std::string& fileName) {
+  const std::filesystem::path path = platform::PathFromModuleText(fileName);
+  if (!std::filesystem::exists(path)) {
+    std::ofstream created(path, std::ios::binary);
+    if (!created) throw Exception("Cannot create the file " + fileName);
+  }
+  const platform::IniFile ini(path);
+  if (!ini.SectionExists(kMain)) {
+    ImportLegacy(ini);
+    return;
+  }
+  const int64_t count = ini.ReadInteger(kMain, "DscCount", 0);
+  CheckCount(count, kMaxRules, "Rule count");
+  for (int64_t i = 0; i < count; ++i) Append(LoadRule(ini, RuleSection(static_cast<int>(i))));
+  if (!ini.ValueExists(kMain, "Version")) ImportContracts();
+}
+
+// A failed save leaves the file as it was: the new content is written
+// atomically or not at all.
+void CDiscountList::SaveToFile(const std::string& fileName) const {
+  try {
+    platform::IniFile ini(platform::PathFromModuleText(fileName));
+    ini.EraseSection(kMain);
+    ini.WriteInteger(kMain, "DscCount", Count());
+    ini.WriteInteger(kMain, "Version", 2);
+    for (int i = 0; i < Count(); ++i) SaveRule(ini, RuleSection(i), *m_Discount[static_cast<size_t>(i)]);
+    ini.Save();
+  } catch (const std::exception& e) {
+    ShowFileError("Ошибка при сохранении скидок: ", e);
+  }
+}
+
+void CDiscountList::ClearFile(const std::string& fileName) const {
+  try {
+    platform::IniFile ini(platform::PathFromModuleText(fileName));
+    ini.EraseSection(kMain);
+    for (int i = 0; i < Count(); ++i) {
+      ini.EraseSection(RuleSection(i));
+      ini.EraseSection(RuleSection(i) + "_Days");
+    }
+    ini.Save();
+  } catch (const std::exception& e) {
+    ShowFileError("Ошибка отчистки файла: ", e);
+  }
+}
+
+}  // namespace velnor

@@ -1,0 +1,79 @@
+// The rule list in the Variant form the host exchanges at start-up: one array
+// per rule [payment, fuel, begin, end, enabled, rows, weekdays, day list,
+// sub-type], where the last three may be missing.
+
+#include <memory>
+
+#include "engine/compare_time.h"
+#include "engine/discount_list.h"
+
+namespace velnor {
+namespace {
+
+enum RuleElement {
+  kPayment = 0,
+  kFuel = 1,
+  kBegin = 2,
+  kEnd = 3,
+  kEnabled = 4,
+  kRows = 5,
+  kDays = 6,
+  kDayList = 7,
+  kParams = 8,
+};
+
+Variant RowsToVariant(const CDiscount& rule) {
+  Variant rows = Variant::Array(0, static_cast<int>(rule.m_Items.size()) - 1);
+  for (size_t j = 0; j < rule.m_Items.size(); ++j) {
+    const CDiscountItem& row = *rule.m_Items[j];
+    rows[static_cast<int>(j)] =
+        Variant::ArrayOf({Variant(row.m_Level), Variant(row.m_Value), Variant(int32_t{row.m_Type})});
+  }
+  return rows;
+}
+
+}  // namespace
+
+Variant CDiscountList::ToVariant() const {
+  Variant rules = Variant::Array(0, Count() - 1);
+  for (int i = 0; i < Count(); ++i) {
+    const CDiscount& rule = *m_Discount[static_cast<size_t>(i)];
+    rules[i] = Variant::ArrayOf({
+        Variant(rule.m_Payment),
+        Variant(rule.m_Gsm),
+        Variant::FromDate(rule.m_BegTime),
+        Variant::FromDate(rule.m_EndTime),
+        Variant(rule.m_Enabled),
+        RowsToVariant(rule),
+        Variant(int32_t{rule.m_Days}),
+        rule.m_DayList.ToVariant(),
+        rule.m_Params,
+    });
+  }
+  return rules;
+}
+
+void CDiscountList::FromVariant(const Variant& rules) {
+  Clear();
+  for (int k = rules.LowBound(); k <= rules.HighBound(); ++k) {
+    const Variant& element = rules[k];
+    auto rule = std::make_unique<CDiscount>();
+    rule->m_Payment = element[kPayment].ToInt32();
+    rule->m_Gsm = element[kFuel].ToString();
+    rule->m_BegTime = static_cast<TDateTime>(element[kBegin].ToDouble());
+    rule->m_EndTime = static_cast<TDateTime>(element[kEnd].ToDouble());
+    rule->m_Enabled = element[kEnabled].ToBool();
+    const Variant& rows = element[kRows];
+    for (int j = rows.LowBound(); j <= rows.HighBound(); ++j) {
+      rule->AddItem(static_cast<uint8_t>(rows[j][2].ToInt64()), rows[j][0].ToDouble(),
+                    rows[j][1].ToDouble());
+    }
+    const int last = element.HighBound();
+    rule->m_Days = last >= kDays ? static_cast<uint8_t>(element[kDays].ToInt64()) : kAllWeekdays;
+    if (last >= kDayList) rule->m_DayList.FromVariant(element[kDayList]);
+    if (last >= kParams) rule->m_Params = element[kParams];
+    Append(std::move(rule));
+  }
+}
+
+}  // namespace velnor

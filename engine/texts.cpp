@@ -1,0 +1,7 @@
+#include "engine/texts.h"
+
+namespace velnor {
+
+const std::string kAllText = "ВСЕ";
+
+}  // namespace velnor

@@ -1,0 +1,13 @@
+// Texts the engine shares with the dialogs (CP1251). Defined in a .cpp file so
+// that code compiled without the CP1251 literal charset (the Qt dialogs) gets
+// the same bytes.
+#pragma once
+
+#include <string>
+
+namespace velnor {
+
+// The wildcard of a rule's fuel grade and sub-type: "ВСЕ" ("all").
+extern const std::string kAllText;
+
+}  // namespace velnor

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "engine/compare_time.h"
+#include "engine/discount_list.h"
+#include "engine/texts.h"
+#include "velnor7/exception.h"
+
+namespace velnor {
+namespace {
+
+Variant Rows(std::initializer_list<Variant> rows) { return Variant::ArrayOf(rows); }
+
+Variant Row(double level, double value, int32_t type) {
+  return Variant::ArrayOf({level, value, type});
+}
+
+// The first six elements every rule array carries.
+Variant SixElementRule() {
+  return Variant::ArrayOf({int32_t{3}, "А-92", Variant::FromDate(EncodeTime(8, 0, 0)),
+                           Variant::FromDate(EncodeTime(20, 0, 0)), true,
+                           Rows({Row(10, 5, dtPercent), Row(10, 7, dtPercent)})});
+}
+
+TEST(RuleVariantTest, ASixElementRuleHasEveryWeekdayAnEmptyDayListAndUnassignedParams) {
+  HostContext host;
+  CDiscountList list(host);
+  list.FromVariant(Variant::ArrayOf({SixElementRule()}));
+  ASSERT_EQ(list.Count(), 1);
+  const CDiscount& rule = *list.Get(0);
+  EXPECT_EQ(rule.m_Payment, 3);
+  EXPECT_EQ(rule.m_Gsm, "А-92");
+  EXPECT_EQ(rule.m_BegTime, EncodeTime(8, 0, 0));
+  EXPECT_EQ(rule.m_EndTime, EncodeTime(20, 0, 0));
+  EXPECT_TRUE(rule.m_Enabled);
+  ASSERT_EQ(rule.m_Items.size(), 2u);  // rows are appended, not merged
+  EXPECT_EQ(rule.m_Items[1]->m_Value, 7);
+  EXPECT_EQ(rule.m_Days, 255);
+  EXPECT_TRUE(rule.m_DayList.m_Dates.empty());
+  EXPECT_FALSE(rule.m_DayList.m_Enabled);
+  EXPECT_TRUE(rule.m_Params.IsEmpty());
+}
+
+TEST(RuleVariantTest, EightAndNineElementRulesCarryWeekdaysDayListAndParams) {
+  Variant eight = Variant::Array(0, 7);
+  Variant nine = Variant::Array(0, 8);
+  const Variant six = SixElementRule();
+  for (int i = 0; i <= 5; ++i) eight[i] = nine[i] = six[i];
+  eight[6] = nine[6] = int32_t{0x41};
+  eight[7] = nine[7] = Variant::ArrayOf(
+      {true, Variant::ArrayOf({uint16_t{8}, uint16_t{3}, true})});
+  nine[8] = Variant::ArrayOf({"Alfa"});
+
+  HostContext host;
+  CDiscountList list(host);
+  list.FromVariant(Variant::ArrayOf({eight, nine}));
+  ASSERT_EQ(list.Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(list.Get(i)->m_Days, 0x41);
+    EXPECT_TRUE(list.Get(i)->m_DayList.m_Enabled);
+    ASSERT_EQ(list.Get(i)->m_DayList.m_Dates.size(), 1u);
+    EXPECT_EQ(list.Get(i)->m_DayList.MatchDate(EncodeDate(2027, 3, 8)), 1);
+  }
+  EXPECT_TRUE(list.Get(0)->m_Params.IsEmpty());
+  EXPECT_EQ(list.Get(1)->m_Params[0].ToString(), "Alfa");
+}
+
+TEST(RuleVariantTest, ToVariantAndBackKeepsEveryField) {
+  HostContext host;
+  CDiscountList list(host);
+  auto rule = std::make_unique<CDiscount>();
+  rule->m_Payment = 4;
+  rule->m_Gsm = kAllText;
+  rule->m_BegTime = EncodeTime(22, 0, 0);
+  rule->m_EndTime = EncodeTime(6, 0, 0);
+  rule->m_Days = 0x7F;
+  rule->m_Enabled = false;
+  rule->m_Params = Variant::Null();
+  rule->AddItem(dtMoney, 0, 1.25L);
+  rule->AddItem(200, 5, 1);  // a type no row type names stays as it is
+  rule->m_DayList.m_Enabled = true;
+  FillDefaultDates(rule->m_DayList.m_Dates);
+  list.Append(std::move(rule));
+
+  const Variant form = list.ToVariant();
+  ASSERT_EQ(form.HighBound(), 0);
+  EXPECT_EQ(form[0].HighBound(), 8);
+  EXPECT_EQ(form[0][2].Type(), VarType::Date);
+  EXPECT_EQ(form[0][5][1][2].ToInt32(), 200);
+
+  CDiscountList back(host);
+  back.FromVariant(form);
+  ASSERT_EQ(back.Count(), 1);
+  const CDiscount& copy = *back.Get(0);
+  EXPECT_EQ(copy.m_Payment, 4);
+  EXPECT_EQ(copy.m_Gsm, kAllText);
+  EXPECT_EQ(copy.m_BegTime, EncodeTime(22, 0, 0));
+  EXPECT_EQ(copy.m_EndTime, EncodeTime(6, 0, 0));
+  EXPECT_EQ(copy.m_Days, 0x7F);
+  EXPECT_FALSE(copy.m_Enabled);
+  EXPECT_TRUE(copy.m_Params.IsNull());
+  ASSERT_EQ(copy.m_Items.size(), 2u);
+  EXPECT_EQ(copy.m_Items[0]->m_Value, 1.25L);
+  EXPECT_EQ(copy.m_Items[1]->m_Type, 200);
+  EXPECT_EQ(copy.m_DayList.m_Dates.size(), 11u);
+  EXPECT_TRUE(copy.m_DayList.m_Enabled);
+}
+
+TEST(RuleVariantTest, AnEmptyListIsAnEmptyArray) {
+  HostContext host;
+  CDiscountList list(host);
+  const Variant form = list.ToVariant();
+  EXPECT_TRUE(form.IsArray());
+  EXPECT_EQ(form.HighBound(), -1);
+  list.FromVariant(form);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(RuleVariantTest, AFaultyVariantRaisesAndKeepsTheRulesBeforeIt) {
+  HostContext host;
+  CDiscountList list(host);
+  EXPECT_THROW(list.FromVariant(Variant::Null()), Exception);
+  Variant broken = SixElementRule();
+  broken[0] = "not a number";
+  EXPECT_THROW(list.FromVariant(Variant::ArrayOf({SixElementRule(), broken})), Exception);
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_THROW(list.FromVariant(Variant::ArrayOf({Variant::ArrayOf({1, 2})})), Exception);
+}
+
+}  // namespace
+}  // namespace velnor
