@@ -44,22 +44,30 @@ void CDiscount::SortItems() {
   }
 }
 
+namespace {
+
+// Whether the minute of `t` lies in the daily window [begin, end): the end
+// minute is outside, so windows that only touch share no minute. A window that
+// begins and ends in the same minute holds none (such a rule never matches).
+bool InWindow(TDateTime t, TDateTime begin, TDateTime end) {
+  switch (CompareTime(begin, end)) {
+    case 1: return CompareTime(t, begin) != 1 && CompareTime(t, end) == 1;
+    case 2: return CompareTime(t, begin) != 1 || CompareTime(t, end) == 1;  // crosses midnight
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool CDiscount::Overlaps(const CDiscount& other) const {
   const CDiscount& e = *this;
   const CDiscount& n = other;
   if (!n.m_Enabled || !e.m_Enabled) return false;
   if ((n.m_Days & e.m_Days) == 0 && !n.m_DayList.Intersects(e.m_DayList)) return false;
-  const auto earlier = [](TDateTime a, TDateTime b) { return CompareTime(a, b) == 1; };
-  const auto later = [](TDateTime a, TDateTime b) { return CompareTime(a, b) == 2; };
-  const TDateTime eb = e.m_BegTime, ee = e.m_EndTime, nb = n.m_BegTime, ne = n.m_EndTime;
-  if (earlier(eb, ee)) {
-    return (!later(eb, nb) && later(ee, nb)) ||   // N starts inside E
-           (earlier(eb, ne) && !earlier(ee, ne)) ||  // N ends inside E
-           (later(eb, nb) && earlier(ee, ne));       // N contains E
-  }
-  // E crosses midnight, or begins and ends in the same minute.
-  return !later(eb, nb) || !earlier(ee, nb) || earlier(eb, ne) ||
-         (later(eb, nb) && earlier(ee, ne) && later(nb, ne));
+  // Two windows share a minute exactly when one holds the first minute of the
+  // other; a window without minutes shares none.
+  if (CompareTime(e.m_BegTime, e.m_EndTime) == 0 || CompareTime(n.m_BegTime, n.m_EndTime) == 0) return false;
+  return InWindow(n.m_BegTime, e.m_BegTime, e.m_EndTime) || InWindow(e.m_BegTime, n.m_BegTime, n.m_EndTime);
 }
 
 Variant CDiscount::ParamsKey() const {

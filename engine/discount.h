@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/discount_item.h"
+#include "engine/sale_record.h"
 #include "support/day_list.h"
 #include "velnor7/datetime.h"
 #include "velnor7/variant.h"
@@ -55,6 +56,25 @@ public:
   // The sub-type value a conflict check compares: element 0 of m_Params, or
   // "ВСЕ" when m_Params is Null. Raises when m_Params is no array.
   Variant ParamsKey() const;
+
+  // Matching: each test adds its part to `score` when it passes.
+  // Sub-type: Null or "ВСЕ" in the rule +100, the sale's own sub-type +200. A
+  // comparison that fails is reported in a box and counts as met.
+  bool MatchParams(const Variant& params, int& score) const;
+  // Fuel: "ВСЕ" +10, the exact (case-sensitive) name +20.
+  bool MatchFuel(const std::string& fuel, int& score) const;
+  // Weekday +1, day list listed-and-on +2 (listed-and-off excludes), then the
+  // daily window, both ends inclusive, to the minute.
+  bool MatchTime(TDateTime moment, int& score) const;
+
+  // Litres `amount` buys under this rule at base price `price`; thresholds are
+  // measured in the litres each row's own discount yields for `quantity`.
+  long double GetLitres(long double amount, long double quantity, long double price) const;
+  // Describes the discount a finished sale received and hands it to `record`.
+  void SaveDscInfo(const SaleRecord& sale, long double quantity, long double price,
+                   const SaleRecorder& record) const;
+  // The record of a sale no rule applied to: level 0, no description.
+  static void SaveDscInfoDefault(const SaleRecord& sale, const SaleRecorder& record);
 
   // Threshold table as text lines ("1.00 = 5.00%"), one per row.
   void ItemsToStrings(std::vector<std::string>& strings) const;

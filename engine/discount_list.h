@@ -56,6 +56,28 @@ public:
   // no request callback is registered.
   bool FillFuelNames(std::vector<std::string>& strings) const;
 
+  // Matching and calculation for a sale at the host context's moment.
+  // The best rule for a payment code, fuel and sub-type: highest score, ties
+  // to the earlier rule. Failures are shown in a box; the answer is then the
+  // best rule found so far (nothing for an unknown payment code).
+  CDiscount* FindRule(int32_t paymentCode, const std::string& fuel, const Variant& params) const;
+  // The row of the best rule that applies to the quantity, or nullptr.
+  CDiscountItem* FindItem(int32_t paymentCode, const std::string& fuel, long double quantity,
+                          const Variant& params) const;
+  // The base price: HostPrice(fuel, 0), or 1.0 without a price callback.
+  long double FuelPrice(const std::string& fuel) const;
+  // Price per litre after the best rule's discount (unrounded for a row).
+  long double GetPrice(int32_t paymentCode, const std::string& fuel, long double quantity,
+                       const Variant& params) const;
+  // Litres `amount` buys; a negative quantity stands for the amount.
+  long double GetLitres(int32_t paymentCode, const std::string& fuel, long double amount,
+                        const Variant& params, long double quantity) const;
+  // Describes the discount a finished sale received and hands the record to
+  // `record` (level 0 and an empty text when no rule or row applied).
+  void SaveDscInfo(int32_t paymentCode, const std::string& fuel, long double volume,
+                   long double quantity, long double amount, const Variant& params, bool flag,
+                   const SaleRecorder& record) const;
+
   // The rule file (INI). Each reports its failures in a message box and
   // stops there.
   void LoadFromFile(const std::string& fileName);

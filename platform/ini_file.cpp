@@ -22,8 +22,25 @@ namespace velnor::platform {
 
 namespace {
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
 // Section and key names are compared in this form.
 std::string Fold(std::string_view name) { return UpperCp1251(TrimBlanks(name)); }
+
+// A hash of the folded name, computed without building it.
+size_t FoldedHash(std::string_view name) {
+  static const std::string upper = [] {
+    std::string all(256, '\0');
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
+    return UpperCp1251(all);
+  }();
+  uint64_t hash = 14695981039346656037ull;
+  for (char ch : TrimBlanks(name)) {
+    hash = (hash ^ static_cast<uint8_t>(upper[static_cast<uint8_t>(ch)])) * 1099511628211ull;
+  }
+  hash ^= hash >> 32;
+  return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull);
+}
 
 bool IsBlank(std::string_view line) { return TrimBlanks(line).empty(); }
 
@@ -143,11 +160,56 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   if (!SyncDirectory(dir)) RaiseOsError("save", file, errno);
 }
 
+// The first line of each key of one section. Open addressing over the folded
+// key's hash; keys are compared on the lines themselves, so a load copies no
+// names and allocates per section, not per key.
+class KeyTable {
+public:
+  // The body position of the line with that key, or kNone; keyAt(position)
+  // gives the key of a line in the table.
+  template <class KeyAt>
+  size_t Find(std::string_view key, size_t hash, const KeyAt& keyAt) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = slots_[i];
+      if (slot.line == kNone) return kNone;
+      if (slot.hash == hash && SameTextCp1251(keyAt(slot.line), TrimBlanks(key))) return slot.line;
+    }
+  }
+  // For a key not yet in the table.
+  void Insert(size_t hash, size_t line) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Place(hash, line);
+    ++count_;
+  }
+
+private:
+  struct Slot {
+    size_t hash = 0;
+    size_t line = kNone;
+  };
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(16, old.size() * 2), Slot());
+    for (const Slot& slot : old) {
+      if (slot.line != kNone) Place(slot.hash, slot.line);
+    }
+  }
+  void Place(size_t hash, size_t line) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = hash & mask;
+    while (slots_[i].line != kNone) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, line};
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 struct IniFile::Data {
-  static constexpr size_t kNone = static_cast<size_t>(-1);
-
   // A line of the file, kept in `bytes`; positions stay valid when the
   // lines are copied with the rest of the data.
   struct Span {
@@ -161,32 +223,21 @@ struct IniFile::Data {
     // the blank lines that part it from the next section stay behind it.
     std::vector<Span> body;
     std::vector<Span> tail;
+    KeyTable keys;
     size_t next = kNone;  // the next section of the same name
   };
   struct SameName {
     size_t first, last;
   };
-  struct KeyName {
-    size_t section;
-    std::string folded;
-    bool operator==(const KeyName&) const = default;
-  };
-  struct KeyNameHash {
-    size_t operator()(const KeyName& name) const noexcept {
-      return std::hash<std::string>()(name.folded) ^ (name.section * 0x9E3779B97F4A7C15ull);
-    }
-  };
 
-  // The file's bytes followed by every line written since; replaced lines
-  // stay behind unused until the data goes.
+  // The file's bytes followed by every line written since; `unused` counts
+  // the bytes of replaced and erased lines among them.
   std::string bytes;
+  size_t unused = 0;
   // sections[0] holds the lines before the first header. Erased sections stay
   // as empty slots so that positions remain valid.
   std::deque<Section> sections;
   std::unordered_map<std::string, SameName> index;  // folded section name
-  // Section position and folded key -> position in that section's body of
-  // the first line with that key.
-  std::unordered_map<KeyName, size_t, KeyNameHash> keys;
 
   explicit Data(std::string text);
 
@@ -205,6 +256,15 @@ struct IniFile::Data {
     size_t position = Position(section);
     return position == kNone ? nullptr : &sections[position];
   }
+  // The body position of the section's first line with that key, or kNone.
+  size_t FindKey(const Section& section, std::string_view key) const {
+    return section.keys.Find(key, FoldedHash(key), [&](size_t line) { return KeyOf(section.body[line]); });
+  }
+  std::string_view KeyOf(Span entry) const {
+    std::string_view key, value;
+    SplitEntry(View(entry), key, value);
+    return key;
+  }
   std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
   std::vector<std::pair<std::string, std::string>> Values(std::string_view section) const;
   // False when the line already read so.
@@ -217,10 +277,10 @@ private:
   size_t AddSection(std::string folded, Span header);
   void IndexKeys(size_t position);
   void MoveTrailingBlanksToTail(Section& section) const;
+  void CompactWhenMostlyUnused();
 };
 
 IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
-  keys.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   sections.emplace_back();
   size_t current = 0;
   size_t pos = 0;
@@ -262,7 +322,9 @@ void IniFile::Data::IndexKeys(size_t position) {
   if (!section.hasHeader) return;
   for (size_t i = 0; i < section.body.size(); ++i) {
     std::string_view key, value;
-    if (SplitEntry(View(section.body[i]), key, value)) keys.try_emplace(KeyName{position, Fold(key)}, i);
+    if (SplitEntry(View(section.body[i]), key, value) && FindKey(section, key) == kNone) {
+      section.keys.Insert(FoldedHash(key), i);
+    }
   }
 }
 
@@ -277,10 +339,11 @@ std::optional<std::string_view> IniFile::Data::Value(std::string_view section,
                                                      std::string_view key) const {
   size_t position = Position(section);
   if (position == kNone) return std::nullopt;
-  auto found = keys.find(KeyName{position, Fold(key)});
-  if (found == keys.end()) return std::nullopt;
+  const Section& s = sections[position];
+  size_t line = FindKey(s, key);
+  if (line == kNone) return std::nullopt;
   std::string_view name, value;
-  SplitEntry(View(sections[position].body[found->second]), name, value);
+  SplitEntry(View(s.body[line]), name, value);
   return value;
 }
 
@@ -303,11 +366,14 @@ bool IniFile::Data::Write(std::string_view section, std::string_view key, std::s
                         ? found->second.first
                         : AddSection(std::move(folded), Store("[" + std::string(TrimBlanks(section)) + "]"));
   Section& s = sections[position];
-  auto [entry, added] = keys.try_emplace(KeyName{position, Fold(key)}, s.body.size());
-  if (added) {
+  size_t existing = FindKey(s, key);
+  if (existing == kNone) {
+    s.keys.Insert(FoldedHash(key), s.body.size());
     s.body.push_back(Store(line));
-  } else if (View(s.body[entry->second]) != line) {
-    s.body[entry->second] = Store(line);
+  } else if (View(s.body[existing]) != line) {
+    unused += s.body[existing].size;
+    s.body[existing] = Store(line);
+    CompactWhenMostlyUnused();
   } else {
     return false;
   }
@@ -322,16 +388,49 @@ bool IniFile::Data::Erase(std::string_view section) {
   if (found == index.end()) return false;
   for (size_t position = found->second.first; position != kNone;) {
     Section& s = sections[position];
-    for (Span line : s.body) {
-      std::string_view key, value;
-      if (SplitEntry(View(line), key, value)) keys.erase(KeyName{position, Fold(key)});
-    }
+    unused += s.header.size;
+    for (Span line : s.body) unused += line.size;
+    for (Span line : s.tail) unused += line.size;
     position = s.next;
     s = Section();
     s.erased = true;
   }
   index.erase(found);
+  CompactWhenMostlyUnused();
   return true;
+}
+
+// Keeps the memory of a long-lived file proportional to its content: once
+// replaced and erased lines make up half the bytes, the live lines are packed
+// and the erased sections dropped. The cost is linear in what remains, so a
+// write stays O(1) on average.
+void IniFile::Data::CompactWhenMostlyUnused() {
+  if (unused < 4096 || unused < bytes.size() / 2) return;
+  std::string packed;
+  packed.reserve(bytes.size() - unused);
+  auto pack = [&](Span& span) {
+    Span moved{packed.size(), span.size};
+    packed += View(span);
+    span = moved;
+  };
+  std::deque<Section> kept;
+  std::vector<size_t> newPosition(sections.size(), kNone);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    Section& s = sections[i];
+    if (s.erased) continue;
+    pack(s.header);
+    for (Span& line : s.body) pack(line);
+    for (Span& line : s.tail) pack(line);
+    newPosition[i] = kept.size();
+    kept.push_back(std::move(s));
+  }
+  for (Section& s : kept) {
+    if (s.next != kNone) s.next = newPosition[s.next];
+  }
+  for (auto& [name, same] : index) same = SameName{newPosition[same.first], newPosition[same.last]};
+  bytes = std::move(packed);
+  sections = std::move(kept);
+  unused = 0;
 }
 
 std::string IniFile::Data::Text() const {

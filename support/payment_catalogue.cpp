@@ -26,7 +26,6 @@ PaymentKind TableKind(int32_t code) {
 
 CPayment::CPayment(HostContext& context) : context_(context) {
   HostPaymentList* list = context.RequestPaymentList();
-  if (list == nullptr) throw Exception("Хост не передал список видов оплаты");
   context.paymentList = list;
   const int count = list->Count();
   for (int i = 0; i < count; ++i) {
@@ -42,7 +41,7 @@ void CPayment::ReloadFromHost() {
   } catch (const std::exception& e) {
     platform::ShowMessageBox(kReloadFailedText + std::string(e.what()), "");
   } catch (...) {
-    platform::ShowMessageBox(kReloadFailedText + std::string("неизвестная ошибка"), "");
+    platform::ShowMessageBox(kReloadFailedText + std::string("unknown failure"), "");
   }
 }
 
@@ -56,7 +55,8 @@ void CPayment::RebuildFromHost() {
   for (int i = 0; i <= last; ++i) {
     const HostPaymentList& list = PaymentList();
     if (i >= list.Count()) {
-      throw Exception(Format("Список видов оплаты хоста короче ответа: нет записи %d", {i}));
+      throw Exception(Format("The host payment list has %d entries for %d payment names and kinds",
+                             {list.Count(), last + 1}));
     }
     CPaymentItem item;
     item.m_Code = list.Code(i);
@@ -94,7 +94,7 @@ void CPayment::FillRuleNames(std::vector<std::string>& names) const {
 }
 
 const HostPaymentList& CPayment::PaymentList() const {
-  if (context_.paymentList == nullptr) throw Exception("Нет списка видов оплаты хоста");
+  if (context_.paymentList == nullptr) throw Exception("No host payment list");
   return *context_.paymentList;
 }
 

@@ -309,6 +309,26 @@ TEST(IniFileWriteTest, ReadsFollowWritesAndErasures) {
   EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\nNew=n\r\n[C]\r\nk=c\r\n[B]\r\nw=4\r\n");
 }
 
+// Many replacements and erasures make the file repack its lines; positions of
+// sections, duplicates and keys must survive that.
+TEST(IniFileWriteTest, LongSeriesOfEditsKeepsTheContent) {
+  IniFile ini = Parse("; top\r\n[D]\r\nv=first\r\n\r\n[A]\r\nx=0\r\ny=keep\r\n[d]\r\nv=second\r\nw=2\r\n");
+  for (int i = 1; i <= 5000; ++i) {
+    ini.WriteInteger("A", "x", i);
+    ini.EraseSection("T");
+    ini.WriteInteger("T", "k", i);
+  }
+  EXPECT_EQ(ini.ReadString("d", "v", ""), "first");
+  EXPECT_FALSE(ini.ValueExists("D", "w"));
+  EXPECT_EQ(ini.Text(),
+            "; top\r\n[D]\r\nv=first\r\n\r\n[A]\r\nx=5000\r\ny=keep\r\n[d]\r\nv=second\r\nw=2\r\n"
+            "[T]\r\nk=5000\r\n");
+
+  ini.EraseSection("D");
+  ini.WriteString("A", "z", "new");
+  EXPECT_EQ(ini.Text(), "; top\r\n[A]\r\nx=5000\r\ny=keep\r\nz=new\r\n[T]\r\nk=5000\r\n");
+}
+
 TEST(IniFileWriteTest, RejectsWhatWouldNotReadBack) {
   struct Case {
     const char* section;

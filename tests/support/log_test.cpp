@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -110,6 +111,8 @@ struct RotationCase {
   uintmax_t size;
   bool rotated;
 };
+
+void PrintTo(const RotationCase& c, std::ostream* out) { *out << c.size << " bytes"; }
 
 class LogRotationTest : public LogTest, public ::testing::WithParamInterface<RotationCase> {};
 

@@ -234,6 +234,21 @@ TEST_F(PaymentCatalogueTest, FailureAfterTheRequestsKeepsWhatWasTakenSoFar) {
   }
 }
 
+TEST_F(PaymentCatalogueTest, LostHostListIsAnErrorNotACrash) {
+  host.paymentList.Add(0, "Наличные");
+  host.Answer(kRequestPaymentNames, FakeHost::Strings({"Наличные"}));
+  host.Answer(kRequestPaymentKinds, FakeHost::Integers({0}));
+  CPayment catalogue(context);
+  context.paymentList = nullptr;
+
+  catalogue.ReloadFromHost();
+  EXPECT_EQ(catalogue.Count(), 0);
+  EXPECT_EQ(boxes.Boxes().size(), 1u);
+
+  std::vector<std::string> names;
+  EXPECT_THROW(catalogue.FillRuleNames(names), Exception);
+}
+
 TEST_F(PaymentCatalogueTest, LookupsTakeTheLastMatchAndOtherwiseTheDefaultItem) {
   host.paymentList.Add(3, "a").Add(7, "b").Add(3, "c").Add(9, "d").Add(0, "e");
   host.Answer(kRequestPaymentNames,

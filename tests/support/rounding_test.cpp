@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <ostream>
 #include <limits>
 #include <stdexcept>
 
@@ -121,6 +123,10 @@ struct RoundCase {
   int64_t truncated;  // value·10^digits + bias, truncated toward zero
 };
 
+void PrintTo(const RoundCase& c, std::ostream* out) {
+  *out << "RoundN(" << c.digits << ", " << std::setprecision(20) << c.value << ")";
+}
+
 // `truncated` was worked out in decimal (scaled value plus 0.5000000001, cut
 // toward zero). The rows marked "edge" scale to exactly an integer minus the
 // bias in decimal, so only the binary rounding of each 80-bit step decides
@@ -202,11 +208,10 @@ TEST_P(RoundNTest, MatchesTheExact80BitSteps) {
   ASSERT_EQ(modelTruncated, c.truncated) << "the model disagrees with the worked-out table";
 
   const long double actual = RoundN(static_cast<int8_t>(c.digits), c.value);
-  EXPECT_EQ(actual, expected) << "RoundN(" << c.digits << ", "
-                              << static_cast<double>(c.value) << ") differs in its last bits";
+  EXPECT_EQ(actual, expected) << std::hexfloat << actual << " vs. the model's " << expected;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundNTest, ::testing::ValuesIn(kRoundCases));
+INSTANTIATE_TEST_SUITE_P(RoundNCases, RoundNTest, ::testing::ValuesIn(kRoundCases));
 
 // The division steps matter too: 268 / 10 / 10 is one unit of the last place
 // away from the 80-bit value nearest to 2.68, and that is what the till gets.
@@ -246,6 +251,10 @@ struct NormalizeCase {
   long double expected;  // the nearest 80-bit value to the decimal written
 };
 
+void PrintTo(const NormalizeCase& c, std::ostream* out) {
+  *out << "NormalizeAmount(" << std::setprecision(20) << c.value << ")";
+}
+
 // One correctly rounded division of two exact integers gives the 80-bit value
 // nearest to the decimal quotient, so the decimal literals are exact answers.
 const NormalizeCase kNormalizeCases[] = {
@@ -263,10 +272,10 @@ class NormalizeAmountTest : public ::testing::TestWithParam<NormalizeCase> {};
 
 TEST_P(NormalizeAmountTest, RoundsToFourDecimalsAndNudgesWholeHundredths) {
   const NormalizeCase& c = GetParam();
-  EXPECT_EQ(NormalizeAmount(c.value), c.expected) << static_cast<double>(c.value);
+  EXPECT_EQ(NormalizeAmount(c.value), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NormalizeAmountTest, ::testing::ValuesIn(kNormalizeCases));
+INSTANTIATE_TEST_SUITE_P(NormalizeCases, NormalizeAmountTest, ::testing::ValuesIn(kNormalizeCases));
 
 TEST(NormalizeAmount, RaisesInsteadOfWrappingAround) {
   // 922337203685477.58 is 9223372036854775800 ten-thousandths: adding 49 would

@@ -1,0 +1,122 @@
+// Choosing the best rule for a sale: payment position, sub-type, fuel grade,
+// enabled flag, weekday, day list and daily window, scored so that the most
+// specific rule wins.
+
+#include <string>
+
+#include "engine/compare_time.h"
+#include "engine/discount_list.h"
+#include "engine/texts.h"
+#include "platform/message_box.h"
+#include "velnor7/exception.h"
+
+namespace velnor {
+namespace {
+
+constexpr int kScoreWildcardParams = 100;
+constexpr int kScoreExactParams = 200;
+constexpr int kScoreWildcardFuel = 10;
+constexpr int kScoreExactFuel = 20;
+constexpr int kScoreWeekday = 1;
+constexpr int kScoreDayListOn = 2;
+
+// The position of the first host payment list entry with that code.
+int PaymentPosition(const HostContext& host, int32_t code) {
+  if (host.paymentList) {
+    for (int i = 0; i < host.paymentList->Count(); ++i) {
+      if (host.paymentList->Code(i) == code) return i;
+    }
+  }
+  throw Exception("Настроена скидка на несуществующий вид оплаты");
+}
+
+}  // namespace
+
+bool CDiscount::MatchParams(const Variant& params, int& score) const {
+  try {
+    if (m_Params.IsNull() || (m_Params.IsArray() && VarEquals(m_Params[0], kAllText))) {
+      score += kScoreWildcardParams;
+      return true;
+    }
+    if (params.IsNull()) return false;
+    if (!VarEquals(params[0], m_Params[0])) return false;
+    score += kScoreExactParams;
+    return true;
+  } catch (const std::exception& e) {
+    platform::ShowMessageBox(std::string("Ошибка проверки скидки : ") + e.what(), "");
+    return true;
+  }
+}
+
+bool CDiscount::MatchFuel(const std::string& fuel, int& score) const {
+  if (m_Gsm == kAllText) {
+    score += kScoreWildcardFuel;
+    return true;
+  }
+  if (fuel == m_Gsm) {
+    score += kScoreExactFuel;
+    return true;
+  }
+  return false;
+}
+
+bool CDiscount::MatchTime(TDateTime moment, int& score) const {
+  bool ok = false;
+  if (m_Days & WeekdayBit(DayOfWeek(moment))) {
+    ok = true;
+    score += kScoreWeekday;
+  }
+  switch (m_DayList.MatchDate(moment)) {
+    case 1:
+      ok = true;
+      score += kScoreDayListOn;
+      break;
+    case 2:
+      ok = false;
+      break;
+    default:
+      break;
+  }
+  if (!ok) return false;
+  const int fromBegin = CompareTime(moment, m_BegTime);
+  const int toEnd = CompareTime(moment, m_EndTime);
+  switch (CompareTime(m_BegTime, m_EndTime)) {
+    case 1:  // an ordinary window
+      return fromBegin != 1 && toEnd != 2;
+    case 2:  // the window crosses midnight
+      return fromBegin != 1 || toEnd != 2;
+    default:  // begins and ends in the same minute: never
+      return false;
+  }
+}
+
+CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,
+                                   const Variant& params) const {
+  CDiscount* best = nullptr;
+  try {
+    const int position = PaymentPosition(host_, paymentCode);
+    const TDateTime moment = host_.Moment();
+    int bestScore = 0;
+    for (const auto& rule : m_Discount) {
+      int score = 0;
+      if (rule->m_Payment == position && rule->MatchParams(params, score) &&
+          rule->MatchFuel(fuel, score) && rule->m_Enabled && rule->MatchTime(moment, score) &&
+          score > bestScore) {
+        best = rule.get();
+        bestScore = score;
+      }
+    }
+  } catch (const std::exception& e) {
+    platform::ShowMessageBox(std::string("Ошибка при получении размера скидки(m_param): ") + e.what(),
+                             "");
+  }
+  return best;
+}
+
+CDiscountItem* CDiscountList::FindItem(int32_t paymentCode, const std::string& fuel,
+                                       long double quantity, const Variant& params) const {
+  const CDiscount* rule = FindRule(paymentCode, fuel, params);
+  return rule ? rule->FindRow(quantity) : nullptr;
+}
+
+}  // namespace velnor

@@ -1,0 +1,41 @@
+// The exports' work, on the module state, with the payment code widened to
+// 32 bits. exports.cpp binds each exported name to one of these.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "host/module_state.h"
+
+namespace velnor {
+
+// The catalogue; raises before the first Init.
+const CPayment& Catalogue(const ModuleState& state);
+
+bool InitModule(ModuleState& state, bool loadFile, Variant* rules, int32_t mode,
+                THostPrice priceProc, THostRequest requestProc);
+void RegisterCallback(ModuleState& state, int32_t index, void* proc);
+
+long double DiscountQuery(ModuleState& state, int32_t code, const std::string& fuel,
+                          long double quantity, const Variant& params);
+long double PriceQuery(ModuleState& state, int32_t code, uint8_t ownPriceArg,
+                       const std::string& fuel, long double quantity, const Variant& params);
+// Without a quantity the thresholds are compared with the amount.
+long double LitreQuery(ModuleState& state, int32_t code, uint8_t ownPriceArg,
+                       const std::string& fuel, long double amount,
+                       std::optional<long double> quantity, const Variant& params);
+// `baseCode` is the code the catalogue is asked with (code mod 100).
+long double BonusQuery(ModuleState& state, int32_t code, int32_t baseCode,
+                       const std::string& fuel, long double quantity, const Variant& params);
+
+void SaveSale(ModuleState& state, int32_t code, const std::string& fuel, uint8_t kaArg,
+              long double volume, long double quantity, long double amount,
+              const Variant& params);
+void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift, bool final);
+
+bool Configure(ModuleState& state, const std::string& currentFile, const std::string& newFile);
+void CopyRuleFile(ModuleState& state, const std::string& source, const std::string& dest,
+                  bool eraseOnly);
+
+}  // namespace velnor
