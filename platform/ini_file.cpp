@@ -65,7 +65,9 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
   return !key.empty();
 }
 
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // Messages are module text; a path that CP1251 cannot spell is shown as it is.
 std::string FileNameText(const std::filesystem::path& file) {
@@ -76,7 +78,8 @@ std::string FileNameText(const std::filesystem::path& file) {
   }
 }
 
-[[noreturn]] void RaiseOsError(std::string_view action, const std::filesystem::path& file, int error) {
+[[noreturn]] void RaiseOsError(std::string_view action, const std::filesystem::path& file,
+                               int error) {
   throw Exception("Cannot " + std::string(action) + " file \"" + FileNameText(file) +
                   "\": " + std::generic_category().message(error));
 }
@@ -257,8 +260,8 @@ struct IniFile::Data {
     return position == kNone ? nullptr : &sections[position];
   }
   // The body position of the section's first line with that key, or kNone.
-  size_t FindKey(const Section& section, std::string_view key) const {
-    return section.keys.Find(key, FoldedHash(key), [&](size_t line) { return KeyOf(section.body[line]); });
+  size_t FindKey(const Section& section, std::string_view key, size_t hash) const {
+    return section.keys.Find(key, hash, [&](size_t line) { return KeyOf(section.body[line]); });
   }
   std::string_view KeyOf(Span entry) const {
     std::string_view key, value;
@@ -275,7 +278,7 @@ struct IniFile::Data {
 
 private:
   size_t AddSection(std::string folded, Span header);
-  void IndexKeys(size_t position);
+  void CloseSection(size_t position);
   void MoveTrailingBlanksToTail(Section& section) const;
   void CompactWhenMostlyUnused();
 };
@@ -293,13 +296,13 @@ IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
 
     std::string_view name;
     if (SplitHeader(View(line), name)) {
-      IndexKeys(current);
+      CloseSection(current);
       current = AddSection(Fold(name), line);
     } else {
       sections[current].body.push_back(line);
     }
   }
-  IndexKeys(current);
+  CloseSection(current);
 }
 
 size_t IniFile::Data::AddSection(std::string folded, Span header) {
@@ -315,16 +318,17 @@ size_t IniFile::Data::AddSection(std::string folded, Span header) {
   return position;
 }
 
-// Indexes a section once all its lines are read; the first of duplicate keys wins.
-void IniFile::Data::IndexKeys(size_t position) {
+// Completes a section once all its lines are read: the blank lines at its end
+// become its tail and its keys are indexed, the first of duplicate keys winning.
+void IniFile::Data::CloseSection(size_t position) {
   Section& section = sections[position];
   MoveTrailingBlanksToTail(section);
   if (!section.hasHeader) return;
   for (size_t i = 0; i < section.body.size(); ++i) {
     std::string_view key, value;
-    if (SplitEntry(View(section.body[i]), key, value) && FindKey(section, key) == kNone) {
-      section.keys.Insert(FoldedHash(key), i);
-    }
+    if (!SplitEntry(View(section.body[i]), key, value)) continue;
+    size_t hash = FoldedHash(key);
+    if (FindKey(section, key, hash) == kNone) section.keys.Insert(hash, i);
   }
 }
 
@@ -340,7 +344,7 @@ std::optional<std::string_view> IniFile::Data::Value(std::string_view section,
   size_t position = Position(section);
   if (position == kNone) return std::nullopt;
   const Section& s = sections[position];
-  size_t line = FindKey(s, key);
+  size_t line = FindKey(s, key, FoldedHash(key));
   if (line == kNone) return std::nullopt;
   std::string_view name, value;
   SplitEntry(View(s.body[line]), name, value);
@@ -362,13 +366,15 @@ std::vector<std::pair<std::string, std::string>> IniFile::Data::Values(
 bool IniFile::Data::Write(std::string_view section, std::string_view key, std::string_view line) {
   std::string folded = Fold(section);
   auto found = index.find(folded);
-  size_t position = found != index.end()
-                        ? found->second.first
-                        : AddSection(std::move(folded), Store("[" + std::string(TrimBlanks(section)) + "]"));
+  size_t position =
+      found != index.end()
+          ? found->second.first
+          : AddSection(std::move(folded), Store("[" + std::string(TrimBlanks(section)) + "]"));
   Section& s = sections[position];
-  size_t existing = FindKey(s, key);
+  size_t hash = FoldedHash(key);
+  size_t existing = FindKey(s, key, hash);
   if (existing == kNone) {
-    s.keys.Insert(FoldedHash(key), s.body.size());
+    s.keys.Insert(hash, s.body.size());
     s.body.push_back(Store(line));
   } else if (View(s.body[existing]) != line) {
     unused += s.body[existing].size;

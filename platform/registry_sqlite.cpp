@@ -101,24 +101,33 @@ public:
   }
 
   std::unique_ptr<RegistryKey> OpenKey(std::string_view path) override {
-    // Keys are never removed, so creating and then finding needs no transaction.
+    // An existing key opens without writing, so a reader never waits for the
+    // write lock; keys are never removed, so a found id stays valid.
     std::string folded = UpperCp1251(path);
-    SqliteStatement create(*db_,
-                           "INSERT INTO registry_keys(path, folded_path) VALUES(?, ?)"
-                           " ON CONFLICT(folded_path) DO NOTHING",
-                           "cannot create a key");
-    create.BindBlob(1, path);
-    create.BindBlob(2, folded);
-    create.Step();
-    SqliteStatement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
-                         "cannot open a key");
-    find.BindBlob(1, folded);
-    if (!find.Step()) db_->Fail("cannot open a key", "the key was not created");
-    int64_t id = sqlite3_column_int64(find.Handle(), 0);
-    return std::make_unique<SqliteKey>(db_, id);
+    std::optional<int64_t> id = FindKey(folded);
+    if (!id) {
+      SqliteStatement create(*db_,
+                             "INSERT INTO registry_keys(path, folded_path) VALUES(?, ?)"
+                             " ON CONFLICT(folded_path) DO NOTHING",
+                             "cannot create a key");
+      create.BindBlob(1, path);
+      create.BindBlob(2, folded);
+      create.Step();
+      id = FindKey(folded);
+      if (!id) db_->Fail("cannot create a key", "the key was not stored");
+    }
+    return std::make_unique<SqliteKey>(db_, *id);
   }
 
 private:
+  std::optional<int64_t> FindKey(const std::string& folded) {
+    SqliteStatement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
+                         "cannot open a key");
+    find.BindBlob(1, folded);
+    if (!find.Step()) return std::nullopt;
+    return sqlite3_column_int64(find.Handle(), 0);
+  }
+
   std::shared_ptr<SqliteConnection> db_;
 };
 

@@ -104,7 +104,9 @@ void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const
   // Erasing first drops the dates the editor removed.
   ini.EraseSection(days);
   ini.WriteBool(section, kEnabledKey, m_Enabled);
-  for (const CDateRow& row : m_Dates) ini.WriteBool(days, row.m_Date->DateKey(), row.m_Date->m_Checked);
+  for (const CDateRow& row : m_Dates) {
+    ini.WriteBool(days, row.m_Date->DateKey(), row.m_Date->m_Checked);
+  }
 }
 
 Variant CDayList::ToVariant() const {
@@ -135,7 +137,9 @@ void CDayList::FromVariant(const Variant& value) {
 
 void CDayList::ToCheckList(CCheckList& checkList) const {
   ClearDates(checkList.m_Rows);
-  for (const CDateRow& row : m_Dates) checkList.m_Rows.emplace_back(*row.m_Date, row.m_Date->m_Checked);
+  for (const CDateRow& row : m_Dates) {
+    checkList.m_Rows.emplace_back(*row.m_Date, row.m_Date->m_Checked);
+  }
   SortDates(checkList.m_Rows);
 }
 

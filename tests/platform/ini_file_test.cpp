@@ -177,7 +177,8 @@ TEST(IniFileReadTest, Times) {
 TEST(IniFileReadTest, SectionValuesComeInFileOrder) {
   IniFile ini = Parse(
       "[S]\r\nb=2\r\n; note\r\n  a  =  1  \r\nnoequals\r\nb=3\r\n\r\n[T]\r\nz=0\r\n[s]\r\nc=4\r\n");
-  EXPECT_THAT(ini.ReadSectionValues("s"), ElementsAre(Pair("b", "2"), Pair("a", "1"), Pair("b", "3")));
+  EXPECT_THAT(ini.ReadSectionValues("s"),
+              ElementsAre(Pair("b", "2"), Pair("a", "1"), Pair("b", "3")));
   EXPECT_THAT(ini.ReadSectionValues("missing"), IsEmpty());
 
   ini.WriteString("S", "new", "5");
@@ -312,7 +313,8 @@ TEST(IniFileWriteTest, ReadsFollowWritesAndErasures) {
 // Many replacements and erasures make the file repack its lines; positions of
 // sections, duplicates and keys must survive that.
 TEST(IniFileWriteTest, LongSeriesOfEditsKeepsTheContent) {
-  IniFile ini = Parse("; top\r\n[D]\r\nv=first\r\n\r\n[A]\r\nx=0\r\ny=keep\r\n[d]\r\nv=second\r\nw=2\r\n");
+  IniFile ini =
+      Parse("; top\r\n[D]\r\nv=first\r\n\r\n[A]\r\nx=0\r\ny=keep\r\n[d]\r\nv=second\r\nw=2\r\n");
   for (int i = 1; i <= 5000; ++i) {
     ini.WriteInteger("A", "x", i);
     ini.EraseSection("T");

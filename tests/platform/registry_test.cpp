@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <thread>
@@ -289,6 +290,29 @@ std::map<int, int> CheckSales(RegistryKey& key) {
   return sales;
 }
 
+// The writer process of one round; killed and reaped however the round ends.
+class Writer {
+public:
+  explicit Writer(pid_t pid) : pid_(pid) {}
+  ~Writer() {
+    if (pid_ > 0) Kill();
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Returns the wait status.
+  int Kill() {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+private:
+  pid_t pid_;
+};
+
 TEST(SqliteRegistry, AKilledWriterLeavesEachBatchWholeOrAbsent) {
   TempDir dir;
   const std::filesystem::path file = dir / "registry.db";
@@ -299,25 +323,23 @@ TEST(SqliteRegistry, AKilledWriterLeavesEachBatchWholeOrAbsent) {
     SCOPED_TRACE("round " + std::to_string(round));
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
       close(ready[0]);
       RecordSalesUntilKilled(file, round, ready[1]);
     }
+    Writer writer(pid);
     close(ready[1]);
     char byte = 0;
     bool started = read(ready[0], &byte, 1) == 1;
     close(ready[0]);
     if (started) {
-      // A second process reads while the writer is busy.
-      auto reader = OpenSqliteRegistry(file);
-      CheckSales(*reader->OpenKey(kAzsKey));
+      // A second process opens the file and reads while the writer is busy.
+      CheckSales(*OpenSqliteRegistry(file)->OpenKey(kAzsKey));
       std::this_thread::sleep_for(std::chrono::microseconds(killAfterUs(random)));
     }
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int status = writer.Kill();
     ASSERT_TRUE(started) << "the writer stopped before its first sale, status " << status;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -458,7 +459,8 @@ TEST(DayListVariant, NonArrayEmptiesTheListAndKeepsTheSwitch) {
 }
 
 TEST(DayListVariant, BrokenElementEmptiesTheList) {
-  const Variant good = Variant::ArrayOf({Variant(uint16_t{8}), Variant(uint16_t{3}), Variant(true)});
+  const Variant good =
+      Variant::ArrayOf({Variant(uint16_t{8}), Variant(uint16_t{3}), Variant(true)});
   struct Case {
     const char* name;
     Variant element;
