@@ -1,5 +1,6 @@
 #include "velnor7/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,14 +20,16 @@ struct Decimal {
   int pointPos = 0;
 };
 
+// The runtime takes 18 significant digits of a value before rounding it for
+// text; more are asked only for an exact listing of an 80-bit value.
 constexpr int kSignificant = 18;
 
-Decimal ToDecimal(long double value) {
+Decimal ToDecimal(long double value, int significant = kSignificant) {
   Decimal d;
   d.negative = std::signbit(value);
   if (value == 0) return d;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*Le", kSignificant - 1, std::fabs(value));
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "%.*Le", significant - 1, std::fabs(value));
   // buf is "d.ddd...e[+-]xx"
   std::string text(buf);
   const size_t e = text.find('e');
@@ -42,9 +45,8 @@ void RoundDigits(Decimal& d, int keep) {
     d.digits.clear();
     return;
   }
-  if (static_cast<size_t>(keep) >= d.digits.size()) return;
-  const bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
+  const bool up = static_cast<size_t>(keep) < d.digits.size() && d.digits[keep] >= '5';
+  if (static_cast<size_t>(keep) < d.digits.size()) d.digits.resize(keep);
   if (up) {
     int i = keep - 1;
     while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
@@ -89,7 +91,7 @@ std::string_view TrimSpaces(std::string_view text) {
 
 std::string FloatToStr(long double value, int precision) {
   if (!std::isfinite(value)) return NonFinite(value);
-  Decimal d = ToDecimal(value);
+  Decimal d = ToDecimal(value, std::max(kSignificant, precision));
   RoundDigits(d, precision);
   if (d.digits.empty()) return "0";
   std::string out = d.negative ? "-" : "";

@@ -19,7 +19,9 @@ inline constexpr char kThousandsSeparator = '\xA0';
 
 // Shortest general form with up to `precision` significant digits: trailing
 // zeros dropped, exponent form (1E15, 1.5E-6) when the integer part needs more
-// than `precision` digits or the magnitude is below 0.00001.
+// than `precision` digits or the magnitude is below 0.00001. A precision
+// above 18 lists that many correctly rounded digits (21 show an 80-bit value
+// exactly enough to read it back).
 VELNOR_RTL_API std::string FloatToStr(long double value, int precision = 15);
 
 // Fixed notation with `decimals` digits after the point, padded on the left

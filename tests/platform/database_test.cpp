@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <set>
 

@@ -52,6 +52,8 @@ struct StoreKind {
   std::unique_ptr<RegistryStore> (*open)(const TempDir& dir);
 };
 
+void PrintTo(const StoreKind& kind, std::ostream* out) { *out << kind.name; }
+
 class RegistrySemantics : public ::testing::TestWithParam<StoreKind> {
 protected:
   TempDir dir_;

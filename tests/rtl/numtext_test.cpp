@@ -36,6 +36,12 @@ TEST(FloatToStrTest, GeneralFormDropsZerosAndSwitchesToExponentAtTheLimits) {
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << static_cast<double>(c.value);
 }
 
+TEST(FloatToStrTest, TwentyOneDigitsShowTheWhole80BitValue) {
+  EXPECT_EQ(FloatToStr(2.675L, 21), "2.67499999999999999996");
+  EXPECT_EQ(FloatToStr(0.1L, 21), "0.100000000000000000001");
+  EXPECT_EQ(FloatToStr(100.0049L / 50, 21), "2.000098");
+}
+
 TEST(FloatToStrTest, NonFiniteValuesHaveNames) {
   EXPECT_EQ(FloatToStr(INFINITY), "INF");
   EXPECT_EQ(FloatToStr(-INFINITY), "-INF");
