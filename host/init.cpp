@@ -1,5 +1,8 @@
 // Start-up of the module: Init and RegCallBack.
 
+#include <filesystem>
+#include <system_error>
+
 #include "host/module_api.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -65,6 +68,10 @@ bool InitModule(ModuleState& state, bool loadFile, Variant* rules, int32_t mode,
   }
   state.catalogue->ReloadFromHost();
   if (loadFile) {
+    // A fresh installation has no Windows directory yet; the rule file is
+    // created in it. A failure shows up as the load's own message.
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::WindowsDirectory(), ignored);
     state.currentRules.LoadFromFile(WindowsFile("cnf.INI"));
     if (rules) *rules = state.currentRules.ToVariant();
     OpenRegistryKey(state);
