@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "bench/bench_host.h"
-#include "bench/module_binding.h"
 #include "bench/rule_sets.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "support/host_context.h"
 #include "tests/temp_dir.h"
+#include "velnor7/module_loader.h"
 #include "velnor7/numtext.h"
 
 namespace velnor::bench {
@@ -65,7 +65,7 @@ public:
     return station;
   }
 
-  ModuleBinding& Module() { return *module_; }
+  const Velnor7Api& Module() const { return module_->Api(); }
   const std::filesystem::path& RegistryFile() const { return registry_; }
 
   // Writes `count` rules of `mix` to cnf.INI and starts the module on it,
@@ -81,7 +81,7 @@ public:
     }
     rules.SaveToFile(platform::ModuleTextFromPath(windows_ / "cnf.INI"));
     Variant handedBack;
-    module_->Init(1, &handedBack, 0, HostPriceProc, HostRequestProc);
+    Module().Init(1, &handedBack, 0, HostPriceProc, HostRequestProc);
     if (handedBack.HighBound() + 1 != count)
       throw Exception("Init loaded " + IntToStr(handedBack.HighBound() + 1) + " of " + IntToStr(count) +
                       " rules");
@@ -94,12 +94,12 @@ private:
     setenv("VELNOR_WINDIR", windows_.c_str(), 1);
     setenv("VELNOR_REGISTRY", registry_.c_str(), 1);
     setenv("VELNOR_DB_AZS", (dir_ / "azs.db").c_str(), 1);
-    module_ = std::make_unique<ModuleBinding>(VELNOR_MODULE_PATH);
+    module_ = std::make_unique<Velnor7Module>(VELNOR_MODULE_PATH);
   }
 
   testing::TempDir dir_;
   std::filesystem::path windows_, registry_;
-  std::unique_ptr<ModuleBinding> module_;
+  std::unique_ptr<Velnor7Module> module_;
   std::pair<Mix, int> rulesInForce_{Mix::kSpread, -1};
 };
 
@@ -112,14 +112,14 @@ void Guarded(benchmark::State& state, const std::function<void()>& body) {
   }
 }
 
-using Query = std::function<long double(ModuleBinding&, const Sale&)>;
+using Query = std::function<long double(const Velnor7Api&, const Sale&)>;
 
 void RunQuery(benchmark::State& state, Mix mix, int count, const Query& query) {
   Guarded(state, [&] {
     Station& station = Station::Get();
     station.UseRules(mix, count);
     const Sale sale = SaleFor(mix, count);
-    ModuleBinding& module = station.Module();
+    const Velnor7Api& module = station.Module();
     // A query that found no rule would measure the wrong road.
     if (module.GetDiscountEx(sale.code, 0, sale.fuel.c_str(), 25, sale.Params()) <= 0)
       throw Exception("the benchmark sale matches no rule");
@@ -130,10 +130,10 @@ void RunQuery(benchmark::State& state, Mix mix, int count, const Query& query) {
 void RegisterQueries() {
   const std::pair<const char*, Query> queries[] = {
       {"GetDiscountEx",
-       [](ModuleBinding& m, const Sale& s) { return m.GetDiscountEx(s.code, 0, s.fuel.c_str(), 25, s.Params()); }},
+       [](const Velnor7Api& m, const Sale& s) { return m.GetDiscountEx(s.code, 0, s.fuel.c_str(), 25, s.Params()); }},
       {"GetDscPriceEx",
-       [](ModuleBinding& m, const Sale& s) { return m.GetDscPriceEx(s.code, 0, s.fuel.c_str(), 25, s.Params()); }},
-      {"GetLitreEx2", [](ModuleBinding& m, const Sale& s) {
+       [](const Velnor7Api& m, const Sale& s) { return m.GetDscPriceEx(s.code, 0, s.fuel.c_str(), 25, s.Params()); }},
+      {"GetLitreEx2", [](const Velnor7Api& m, const Sale& s) {
          return m.GetLitreEx2(s.code, 0, s.fuel.c_str(), 1000, 20, s.Params());
        }}};
   // Grouped by rule set, so the module is started once per set.
@@ -185,7 +185,7 @@ void SaveDscInfoEx2Durable(benchmark::State& state) {
   Guarded(state, [&] {
     Station& station = Station::Get();
     station.UseRules(Mix::kSpread, 100);
-    ModuleBinding& module = station.Module();
+    const Velnor7Api& module = station.Module();
     long sale = 0;
     for (auto _ : state) {
       const char* fuel = kFuels[sale % 5];
