@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
+#include "bench/bench_main.h"
 #include "bench/rule_sets.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
@@ -60,10 +61,14 @@ Sale SaleFor(Mix mix, int count) {
 // The station directory, the module bound by path and the rules in force.
 class Station {
 public:
+  // The station, set up on first use.
   static Station& Get() {
-    static Station station;
-    return station;
+    if (!current_) current_.reset(new Station);
+    return *current_;
   }
+  // Unloads the module and removes the directory. Called before main returns:
+  // the module is closed while the process is whole, as a host closes it.
+  static void Close() { current_.reset(); }
 
   const Velnor7Api& Module() const { return module_->Api(); }
   const std::filesystem::path& RegistryFile() const { return registry_; }
@@ -101,6 +106,7 @@ private:
   std::filesystem::path windows_, registry_;
   std::unique_ptr<Velnor7Module> module_;
   std::pair<Mix, int> rulesInForce_{Mix::kSpread, -1};
+  inline static std::unique_ptr<Station> current_;
 };
 
 // Runs `body` with its failure reported as the benchmark's error.
@@ -142,9 +148,7 @@ void RegisterQueries() {
       for (const auto& [name, query] : queries) {
         const std::string title = std::string(name) + "/" + MixName(mix) + "/rules:" + IntToStr(count);
         benchmark::RegisterBenchmark(title.c_str(), RunQuery, mix, count, query)
-            ->Unit(benchmark::kMicrosecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true);
+            ->Unit(benchmark::kMicrosecond);
       }
     }
   }
@@ -246,28 +250,24 @@ void RegisterRecords() {
   benchmark::RegisterBenchmark("SaveDscInfoEx2/durable", SaveDscInfoEx2Durable)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
-      ->MinTime(2.0)
-      ->Repetitions(3)
-      ->ReportAggregatesOnly(true);
+      ->MinTime(2.0);
   benchmark::RegisterBenchmark("SaveBonusTable/records:1000", SaveBonusTable)
       ->ArgName("final")
       ->Arg(0)
       ->Arg(1)
       ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Repetitions(3)
-      ->ReportAggregatesOnly(true);
+      ->UseManualTime();
 }
 
 }  // namespace
 }  // namespace velnor::bench
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
   velnor::bench::RegisterQueries();
   velnor::bench::RegisterRecords();
   benchmark::RunSpecifiedBenchmarks();
+  velnor::bench::Station::Close();
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/bench_main.h"
 #include "bench/rule_sets.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -59,7 +60,7 @@ void SaveToFile(benchmark::State& state) {
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (int count : kRulesPerFile) b->Arg(count);
-  b->ArgName("rules")->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  b->ArgName("rules")->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(LoadFromFile)->Apply(Sizes);
@@ -68,4 +69,9 @@ BENCHMARK(SaveToFile)->Apply(Sizes);
 }  // namespace
 }  // namespace velnor::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

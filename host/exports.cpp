@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/module_api.h"
+#include "ui/qt_dialog_factory.h"
 #include "velnor7/velnor7.h"
 
 namespace {
@@ -23,7 +24,10 @@ using velnor::Module;
 
 uint8_t Init(uint8_t loadFile, velnor::Variant* rules, int32_t mode, THostPrice priceProc,
              THostRequest requestProc) {
-  return velnor::InitModule(Module(), loadFile != 0, rules, mode, priceProc, requestProc);
+  const bool initialised =
+      velnor::InitModule(Module(), loadFile != 0, rules, mode, priceProc, requestProc);
+  velnor::ui::InstallQtUi();
+  return initialised;
 }
 
 void RegCallBack(int32_t index, void* proc) { velnor::RegisterCallback(Module(), index, proc); }

@@ -1,7 +1,6 @@
 #include "host/module_state.h"
 
 #include "platform/paths.h"
-#include "support/log.h"
 
 namespace velnor {
 namespace {
@@ -22,7 +21,6 @@ ModuleState::~ModuleState() {
   registryStore.reset();
   currentRules.Clear();
   catalogue.reset();
-  ModuleLog().Stop();
 }
 
 ModuleState& Module() { return module; }

@@ -1,0 +1,186 @@
+#include "ui/qt_dialog_factory.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QtGlobal>
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/log.h"
+#include "ui/CompareDiscountUnit.h"
+#include "ui/TestUnit.h"
+#include "ui/qt_message_box.h"
+#include "ui/uConfig.h"
+#include "ui/uItemConfig.h"
+#include "velnor7/exception.h"
+
+namespace velnor::ui {
+namespace {
+
+constexpr char kNoDisplay[] =
+    "Velnor7: the configuration dialog cannot be shown: there is no display "
+    "(QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY are not set)";
+constexpr char kNoWidgets[] =
+    "Velnor7: the configuration dialog cannot be shown: the host's Qt application "
+    "is not a QApplication";
+
+// Every widget the factory made, for releasing them before the QApplication
+// goes (at unload, or when the host's application ends first).
+class WidgetRegistry {
+public:
+  template <typename T>
+  T* Track(T* widget) {
+    widgets_.erase(std::remove(widgets_.begin(), widgets_.end(), nullptr), widgets_.end());
+    widgets_.emplace_back(widget);
+    return widget;
+  }
+  void DeleteAll() {
+    for (QPointer<QWidget>& widget : widgets_) delete widget.data();
+    widgets_.clear();
+  }
+
+private:
+  std::vector<QPointer<QWidget>> widgets_;
+};
+
+// The dialogs of one configuration call. The main dialog and the editor are
+// released after the showing; the comparison dialog stays with this object.
+class QtConfigDialogs : public ConfigDialogs {
+public:
+  // Without widgets: ShowModal fails with `failure`.
+  explicit QtConfigDialogs(std::string failure) : failure_(std::move(failure)) {}
+  QtConfigDialogs(TfmConfig* main, TfmItemConfig* editor, TCompareDiscountForm* compare)
+      : main_(main), editor_(editor), compare_(compare) {}
+  ~QtConfigDialogs() override {
+    ReleaseEditors();
+    delete compare_.data();
+  }
+
+  void ShowModal(const std::string& newFile) override {
+    if (!main_) {
+      // The one failure of the dialog that is said aloud: the host cannot
+      // tell it from an operator who closed the dialog otherwise.
+      std::fprintf(stderr, "%s\n", failure_.c_str());
+      WriteLog(4, failure_);
+      throw Exception(failure_);
+    }
+    const ScopedQtMessageBoxes boxes;
+    main_->FileName = newFile;
+    main_->exec();
+  }
+
+  void ReleaseEditors() override {
+    delete main_.data();
+    delete editor_.data();
+  }
+
+private:
+  std::string failure_;
+  QPointer<TfmConfig> main_;
+  QPointer<TfmItemConfig> editor_;
+  QPointer<TCompareDiscountForm> compare_;
+};
+
+class QtDialogFactory : public DialogFactory {
+public:
+  ~QtDialogFactory() override {
+    if (postRoutine_) qRemovePostRoutine(&ReleaseAtApplicationEnd);
+    // Widgets outlive no QApplication: with the host's application gone
+    // they went with it (ReleaseAtApplicationEnd).
+    if (QCoreApplication::instance() != nullptr) widgets_.DeleteAll();
+    application_.reset();
+    if (messageBoxesInstalled_) platform::SetMessageBoxer(previousBoxer_);
+    if (&CurrentDialogFactory() == this) SetDialogFactory(nullptr);
+  }
+
+  std::unique_ptr<ConfigDialogs> Create(CDiscountList& current, CDiscountList& fresh) override {
+    if (!EnsureApplication()) {
+      return std::make_unique<QtConfigDialogs>(QCoreApplication::instance() ? kNoWidgets
+                                                                             : kNoDisplay);
+    }
+    // The main dialog is given the other two, so they are made first.
+    auto* editor = widgets_.Track(new TfmItemConfig(current));
+    auto* compare = widgets_.Track(new TCompareDiscountForm(current, fresh));
+    auto* main = widgets_.Track(
+        new TfmConfig(current, fresh, *editor, *compare, [this]() -> TTestForm& { return TestForm(); }));
+    return std::make_unique<QtConfigDialogs>(main, editor, compare);
+  }
+
+  // The Qt message boxes for good, when the host runs a QApplication.
+  void InstallMessageBoxesForHost() {
+    if (messageBoxesInstalled_ || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+      return;
+    }
+    previousBoxer_ = platform::SetMessageBoxer(&boxer_);
+    messageBoxesInstalled_ = true;
+  }
+
+  static QtDialogFactory& Instance() {
+    static QtDialogFactory factory;
+    return factory;
+  }
+
+private:
+  // The one discount test dialog, made on first use; it lives until the
+  // module is unloaded.
+  TTestForm& TestForm() {
+    if (!testForm_) testForm_ = widgets_.Track(new TTestForm());
+    return *testForm_;
+  }
+
+  // A QApplication to show widgets in: the host's, or one of the module's
+  // own when a display is available. The module's own stays until unload.
+  bool EnsureApplication() {
+    if (QCoreApplication::instance() == nullptr) {
+      if (!DisplayAvailable()) return false;
+      // Qt adopts the environment's locale; the host's (and the module's
+      // number text) must not change under it.
+      const std::string locale = std::setlocale(LC_ALL, nullptr);
+      application_ = std::make_unique<QApplication>(argc_, argv_);
+      std::setlocale(LC_ALL, locale.c_str());
+    } else if (!application_ && !postRoutine_) {
+      qAddPostRoutine(&ReleaseAtApplicationEnd);
+      postRoutine_ = true;
+    }
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  }
+
+  // The host's application is ending before the module is unloaded.
+  static void ReleaseAtApplicationEnd() {
+    QtDialogFactory& factory = Instance();
+    factory.postRoutine_ = false;
+    factory.widgets_.DeleteAll();
+  }
+
+  int argc_ = 1;
+  char name_[8] = "Velnor7";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> application_;
+  bool postRoutine_ = false;
+  WidgetRegistry widgets_;
+  QPointer<TTestForm> testForm_;
+  QtMessageBoxer boxer_;
+  platform::MessageBoxer* previousBoxer_ = nullptr;
+  bool messageBoxesInstalled_ = false;
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!qEnvironmentVariableIsEmpty(name)) return true;
+  }
+  return false;
+}
+
+void InstallQtUi() {
+  QtDialogFactory& factory = QtDialogFactory::Instance();
+  SetDialogFactory(&factory);
+  factory.InstallMessageBoxesForHost();
+}
+
+}  // namespace velnor::ui

@@ -11,4 +11,8 @@ namespace velnor::ui {
 // the Qt message boxes when the host runs a QApplication.
 void InstallQtUi();
 
+// Whether Qt can reach a display: QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY
+// is set (and not empty).
+bool DisplayAvailable();
+
 }  // namespace velnor::ui

@@ -1,0 +1,89 @@
+#include "ui/qt_message_box.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <utility>
+#include <vector>
+
+#include "ui/qt_text.h"
+
+namespace velnor::ui {
+namespace {
+
+using platform::MbButtons;
+using platform::MbIcon;
+using platform::MbResult;
+
+// The buttons of a box, left to right, with the answer each one gives.
+std::vector<std::pair<QMessageBox::StandardButton, MbResult>> ButtonsOf(MbButtons buttons) {
+  switch (buttons) {
+    case MbButtons::OkCancel:
+      return {{QMessageBox::Ok, MbResult::Ok}, {QMessageBox::Cancel, MbResult::Cancel}};
+    case MbButtons::YesNo:
+      return {{QMessageBox::Yes, MbResult::Yes}, {QMessageBox::No, MbResult::No}};
+    case MbButtons::YesNoCancel:
+      return {{QMessageBox::Yes, MbResult::Yes},
+              {QMessageBox::No, MbResult::No},
+              {QMessageBox::Cancel, MbResult::Cancel}};
+    case MbButtons::Ok:
+      break;
+  }
+  return {{QMessageBox::Ok, MbResult::Ok}};
+}
+
+QMessageBox::Icon IconOf(MbIcon icon) {
+  switch (icon) {
+    case MbIcon::Information:
+      return QMessageBox::Information;
+    case MbIcon::Warning:
+      return QMessageBox::Warning;
+    case MbIcon::Error:
+      return QMessageBox::Critical;
+    case MbIcon::Question:
+      return QMessageBox::Question;
+    case MbIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Module text separates lines with CR or CRLF; Qt wants LF.
+QString BoxText(const std::string& cp1251) {
+  QString text = FromModuleText(cp1251);
+  text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+}  // namespace
+
+MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
+  QMessageBox box(IconOf(request.icon), BoxText(request.caption), BoxText(request.text));
+  box.setTextFormat(Qt::PlainText);
+  const auto buttons = ButtonsOf(request.buttons);
+  for (const auto& [button, answer] : buttons) box.addButton(button);
+  const MbResult defaultAnswer = platform::DefaultAnswer(request);
+  for (const auto& [button, answer] : buttons) {
+    if (answer == defaultAnswer) box.setDefaultButton(button);
+  }
+  if (request.flags & platform::kMbTopMost) {
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+  }
+  // A task-modal box disables every window of the application; the others
+  // have no owner window to block, and exec() makes them application modal
+  // all the same, so the caller always gets its answer before going on.
+  if (request.flags & platform::kMbTaskModal) box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  const QAbstractButton* clicked = box.clickedButton();
+  for (const auto& [button, answer] : buttons) {
+    if (clicked != nullptr && clicked == box.button(button)) return answer;
+  }
+  // Closed without a button: the answer of its default button.
+  return defaultAnswer;
+}
+
+ScopedQtMessageBoxes::ScopedQtMessageBoxes() : previous_(platform::SetMessageBoxer(&boxer_)) {}
+
+ScopedQtMessageBoxes::~ScopedQtMessageBoxes() { platform::SetMessageBoxer(previous_); }
+
+}  // namespace velnor::ui

@@ -39,6 +39,10 @@ struct BonusQuantityCase {
   long double bonus;
 };
 
+void PrintTo(const BonusQuantityCase& c, std::ostream* out) {
+  *out << "quantity " << static_cast<double>(c.quantity);
+}
+
 class BonusQuantityTest : public BonusQueryTest,
                           public ::testing::WithParamInterface<BonusQuantityCase> {};
 

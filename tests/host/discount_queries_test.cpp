@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 
 #include "host/module_test.h"
 #include "host/stderr_capture.h"
@@ -18,6 +19,10 @@ struct OwnPriceCase {
   long double paymentPrice;
   long double discount;
 };
+
+void PrintTo(const OwnPriceCase& c, std::ostream* out) {
+  *out << "price " << static_cast<double>(c.paymentPrice);
+}
 
 class OwnPriceDiscountTest : public ModuleTest, public ::testing::WithParamInterface<OwnPriceCase> {};
 
@@ -94,6 +99,8 @@ struct RowTypeCase {
   long double price;
 };
 
+void PrintTo(const RowTypeCase& c, std::ostream* out) { *out << "row type " << c.type; }
+
 class RowTypeTest : public ModuleTest, public ::testing::WithParamInterface<RowTypeCase> {};
 
 // Only a percentage row is a discount; the price query applies a money row too.
@@ -115,6 +122,10 @@ struct QuantityCase {
   long double quantity;
   long double discount;
 };
+
+void PrintTo(const QuantityCase& c, std::ostream* out) {
+  *out << "quantity " << std::setprecision(6) << static_cast<double>(c.quantity);
+}
 
 class QuantityRoundingTest : public ModuleTest, public ::testing::WithParamInterface<QuantityCase> {};
 
@@ -169,8 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"rule, element 1 is 0", 0, Params("Alfa", int32_t{0}), 29.29L},
         RoundingCase{"rule, element 1 True", 0, Params("Alfa", true), 29.28555L},
         RoundingCase{"rule, element 1 is -1", 0, Params("Alfa", int32_t{-1}), 29.28555L},
-        RoundingCase{"own price, Null", kTerminal, Variant::Null(), 48.33L},
-        RoundingCase{"own price, element 1 True", kTerminal, Params("", true), 48.333L},
+        RoundingCase{"own price, Null", ModuleTest::kTerminal, Variant::Null(), 48.33L},
+        RoundingCase{"own price, element 1 True", ModuleTest::kTerminal, Params("", true), 48.333L},
         RoundingCase{"base price, one element", 15, Variant::ArrayOf({""}), 51.56L},
         RoundingCase{"base price, element 1 True", 15, Params("", true), 51.555L}));
 

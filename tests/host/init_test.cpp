@@ -37,9 +37,9 @@ TEST_P(OfficeModeTest, OnlyMode11111SkipsTheHostsPaymentKinds) {
   const bool office = mode == 11111;
   AddGoodsCards();
   InitWithRules(GoodsCardRule(), TestHost::PriceProc, mode);
-  const std::vector<int32_t> expected =
-      office ? std::vector<int32_t>{kRequestPaymentList}
-             : std::vector<int32_t>{kRequestPaymentList, kRequestPaymentNames, kRequestPaymentKinds};
+  // The payment list is asked for by Init and again by the catalogue's creation.
+  std::vector<int32_t> expected{kRequestPaymentList, kRequestPaymentList};
+  if (!office) expected.insert(expected.end(), {kRequestPaymentNames, kRequestPaymentKinds});
   EXPECT_EQ(host.Requests(), expected);
   EXPECT_EQ(GoodsCardDiscount(), office ? 5 : 0);
 }

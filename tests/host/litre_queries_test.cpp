@@ -16,6 +16,10 @@ struct AmountCase {
   long double litres;
 };
 
+void PrintTo(const AmountCase& c, std::ostream* out) {
+  *out << "amount " << static_cast<double>(c.amount);
+}
+
 class BasePriceLitresTest : public ModuleTest, public ::testing::WithParamInterface<AmountCase> {};
 
 // Kind 2 divides the amount by the base price after nudging an amount of
@@ -124,12 +128,12 @@ TEST_P(ZeroPriceLitresTest, GivesNoLitres) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, ZeroPriceLitresTest,
-    ::testing::Values(ZeroPriceCase{"base price", kCan, {}},
-                      ZeroPriceCase{"own price", kTerminal, {}},
-                      ZeroPriceCase{"rule without rows", kCash, {}},
-                      ZeroPriceCase{"percent row", kCash, {{0, 10, kPercent}}},
-                      ZeroPriceCase{"money row", kCash, {{0, 5, kMoney}}},
-                      ZeroPriceCase{"litre row", kCash, {{0, 2, kLitre}}}));
+    ::testing::Values(ZeroPriceCase{"base price", ModuleTest::kCan, {}},
+                      ZeroPriceCase{"own price", ModuleTest::kTerminal, {}},
+                      ZeroPriceCase{"rule without rows", ModuleTest::kCash, {}},
+                      ZeroPriceCase{"percent row", ModuleTest::kCash, {{0, 10, kPercent}}},
+                      ZeroPriceCase{"money row", ModuleTest::kCash, {{0, 5, kMoney}}},
+                      ZeroPriceCase{"litre row", ModuleTest::kCash, {{0, 2, kLitre}}}));
 
 // A money row worth the whole base price leaves no price to divide by: it
 // yields 0 litres and so never wins; the amount buys at the base price or

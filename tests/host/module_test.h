@@ -30,7 +30,7 @@
 namespace velnor::hosttest {
 
 class ModuleTest : public ::testing::Test {
-protected:
+public:
   static constexpr int32_t kCash = 0;
   static constexpr int32_t kTerminal = 1;
   static constexpr int32_t kStatement = 4;
@@ -40,6 +40,7 @@ protected:
   static constexpr int32_t kTerminalPosition = 1;
   static constexpr int32_t kStatementPosition = 2;
 
+protected:
   void SetUp() override;
   void TearDown() override;
 

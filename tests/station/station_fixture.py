@@ -236,6 +236,16 @@ class Station:
                 totals[stem] = tuple(values.get(stem + s) for s in "ABC")
         return totals
 
+    def assert_totals(self, expected, places=9):
+        """The registry holds exactly the records of `expected` ({stem: (A,
+        B, C)}), each value equal to `places` decimals."""
+        totals = self.registry_totals()
+        self.test.assertEqual(set(totals), set(expected))
+        for stem, values in expected.items():
+            for got, want in zip(totals[stem], values):
+                self.test.assertIsNotNone(got, stem)
+                self.test.assertAlmostEqual(got, want, places=places, msg=stem)
+
     def bonus_rows(self, shift=None):
         """BonusTable rows (dicts) in insertion order, of one shift or all."""
         db = sqlite3.connect(os.path.join(self.dir, "azs.db"))

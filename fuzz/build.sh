@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/,
+# replays the kept findings of fuzz/regressions/<target>/ and then fuzzes each
+# target for SECONDS (default 300) from its seeds (fuzz/seeds/<target>/) into
+# a working corpus fuzz/corpus-<target>/ (not committed). New crash inputs land
+# in build-fuzz/artifacts/; keep the real ones in fuzz/regressions/<target>/.
+#
+#   fuzz/build.sh [SECONDS] [TARGET...]     TARGET: rule_file, items
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-300}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(rule_file items)
+build=${FUZZ_BUILD:-build-fuzz}
+
+command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang libclang-rt-dev)"; exit 1; }
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVELNOR_FUZZ=ON -DVELNOR_TESTS=OFF -DVELNOR_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzzers -j "${JOBS:-2}"
+mkdir -p "$build/artifacts"
+# The targets write temporary files and the module fsyncs every save: on a
+# memory file system those syncs cost nothing and the fuzzing runs many times
+# faster.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+
+for target in "${targets[@]}"; do
+  fuzzer="$build/fuzz/${target}_fuzzer"
+  regressions=(fuzz/regressions/"$target"/*)
+  if [ -e "${regressions[0]}" ]; then
+    echo "== $target: replaying ${#regressions[@]} kept findings"
+    "$fuzzer" "${regressions[@]}"
+  fi
+  dict=()
+  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+  mkdir -p "fuzz/corpus-$target"
+  echo "== $target: fuzzing for $seconds s"
+  "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 "${dict[@]}" \
+    -artifact_prefix="$build/artifacts/$target-" "fuzz/corpus-$target" "fuzz/seeds/$target"
+done

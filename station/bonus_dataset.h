@@ -1,0 +1,64 @@
+// The host's bonus table (table BonusTable of azs.db) as the dataset the
+// module fills in SaveBonusTable: open/close, fields by name (exactly the
+// table's columns), Locate with exact case-sensitive matching, Insert/Edit
+// into a row buffer that Post writes in its own transaction. The currency
+// fields Price and Summa keep four decimals. Text is UTF-8 in the database and
+// CP1251 towards the module. Failures raise velnor::Exception.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "sqlite_db.h"
+#include "velnor7/host_objects.h"
+
+namespace velnor::station {
+
+class SqliteBonusTable : public HostDataSet {
+public:
+  // Nothing is opened before Open.
+  explicit SqliteBonusTable(std::filesystem::path database);
+  ~SqliteBonusTable() override;
+
+  bool Active() const override { return db_ != nullptr; }
+  // Opens the database read-write and positions on the first row.
+  void Open() override;
+  // Drops an unposted row.
+  void Close() override;
+  HostField* FindField(const std::string& name) override;
+  HostField& FieldByName(const std::string& name) override;
+  // A pending Insert or Edit is posted first, as a dataset does.
+  bool Locate(const std::string& keyFields, const Variant& keyValues) override;
+  void Edit() override;
+  void Insert() override;
+  void Post() override;
+
+  // A stored value: NULL, INTEGER, REAL or TEXT (UTF-8).
+  using Value = std::variant<std::monostate, int64_t, double, std::string>;
+
+private:
+  class Field;
+  enum class Mode { Browse, Edit, Insert };
+
+  void CheckActive(const char* operation) const;
+  void LoadRow(SqliteStatement& row);
+  void LoadFirstRow();
+  void ReloadCurrentRow();
+  void PostPending();
+  [[noreturn]] void Fail(const std::string& message) const;
+
+  std::filesystem::path database_;
+  std::unique_ptr<SqliteDb> db_;
+  std::vector<std::unique_ptr<Field>> fields_;  // one per column, in table order
+  std::vector<Value> values_;                   // the row buffer
+  std::vector<bool> changed_;
+  std::optional<int64_t> rowid_;  // the current row
+  Mode mode_ = Mode::Browse;
+};
+
+}  // namespace velnor::station

@@ -1,0 +1,217 @@
+#include "demo.h"
+
+#include <array>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "bonus_dataset.h"
+#include "command_line.h"
+#include "commands.h"
+#include "demo_station.h"
+#include "errors.h"
+#include "registry_reader.h"
+#include "run_line.h"
+#include "session.h"
+#include "shift_rows.h"
+#include "table_printer.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/datetime.h"
+#include "velnor7/format.h"
+#include "velnor7/numtext.h"
+
+namespace velnor::station {
+
+namespace {
+
+constexpr int32_t kShift = 1;
+
+std::string Utf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+
+// "4 Ведомость +": the code and the station's name without the host's "&".
+std::string PaymentLabel(const StationConfig& config, int32_t code) {
+  std::string name;
+  for (const PaymentEntry& entry : config.Payments())
+    if (entry.code == code) name = entry.name;
+  if (name.starts_with("&")) name.erase(0, 1);
+  return IntToStr(code) + (name.empty() ? "" : " " + Utf8(name));
+}
+
+std::string Moment() {
+  static constexpr std::array<const char*, 7> kWeekdays = {
+      "воскресенье", "понедельник", "вторник", "среда", "четверг", "пятница", "суббота"};
+  const TDateTime now = LocalNow();
+  return std::string(kWeekdays[static_cast<size_t>(DayOfWeek(now) - 1)]) + ", " +
+         FormatDateTime("dd.mm.yyyy hh:nn", now);
+}
+
+// What a sale record's name says after the fuel: threshold, description and
+// KA flag ("..._40_3.0%_True_").
+std::string RecordDescription(const std::string& stem) {
+  std::string rest = stem.ends_with("_") ? stem.substr(0, stem.size() - 1) : stem;
+  std::array<std::string, 3> parts;  // KA flag, description, threshold
+  for (std::string& part : parts) {
+    const size_t cut = rest.rfind('_');
+    if (cut == std::string::npos) return Utf8(stem);
+    part = rest.substr(cut + 1);
+    rest.erase(cut);
+  }
+  const auto& [ka, text, threshold] = parts;
+  std::string description = text.empty() ? "без скидки" : Utf8(text);
+  if (threshold != "0") description += " от " + Utf8(threshold);
+  if (ka == "True") description += ", КА";
+  return description;
+}
+
+std::map<std::string, double> SoldByRecord(const Session& session) {
+  std::map<std::string, double> sold;
+  for (const SaleTotal& total : ReadSaleTotals(session.Paths().registry))
+    sold[total.stem] = total.sold.value_or(0);
+  return sold;
+}
+
+// The record whose litres grew between two readings of the registry.
+std::optional<std::string> GrownRecord(const std::map<std::string, double>& before,
+                                       const std::map<std::string, double>& after) {
+  for (const auto& [stem, sold] : after) {
+    const auto previous = before.find(stem);
+    if (previous == before.end() || sold > previous->second) return stem;
+  }
+  return std::nullopt;
+}
+
+class ShiftRun {
+public:
+  ShiftRun(Session& session, std::ostream& out)
+      : session_(session),
+        out_(out),
+        sales_({{"№", Align::Right},
+                {"Оплата", Align::Left},
+                {"Подвид", Align::Left},
+                {"ГСМ", Align::Left},
+                {"Литры", Align::Right},
+                {"Сумма", Align::Right},
+                {"Скидка", Align::Right},
+                {"Цена", Align::Right},
+                {"Литры за сумму", Align::Right},
+                {"Бонус", Align::Right},
+                {"Записано", Align::Left}}) {
+    sales_.SetRuleUnderHeader(true);
+  }
+
+  // Returns false when a line failed.
+  bool RunJournal(const std::filesystem::path& journal) {
+    std::ifstream in(journal, std::ios::binary);
+    if (!in) throw HostError("cannot read " + journal.string());
+    bool ok = true;
+    bool legend = true;  // the opening comment block explains the station's rules
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string_view trimmed = TrimBlanks(line);
+      if (trimmed.starts_with("#")) {
+        const std::string text(TrimBlanks(trimmed.substr(1)));
+        if (legend)
+          out_ << (text.empty() ? "" : "  " + text) << '\n';
+        else if (!text.empty())
+          sales_.AddNote(text);
+        continue;
+      }
+      if (trimmed.empty()) continue;
+      if (legend) out_ << '\n';
+      legend = false;
+      try {
+        const Command command = ParseCommand(SplitRunLine(line));
+        if (command.name != CommandName::Sale)
+          throw UsageError("the demo journal holds sales only");
+        Sale(command);
+      } catch (...) {
+        ReportFailure(std::current_exception(), journal.filename().string() + ":" + std::to_string(number));
+        ok = false;
+      }
+    }
+    sales_.Print(out_);
+    return ok;
+  }
+
+private:
+  void Sale(const Command& c) {
+    const ModuleExports& api = session_.Api();
+    const Variant params = SaleParams(c);
+    const char* fuel = c.fuel.c_str();
+    const long double discount = api.GetDiscountEx2(c.code, 0, fuel, c.quantity, &params);
+    const long double price = api.GetDscPriceEx2(c.code, 0, fuel, c.quantity, &params);
+    const long double litres = api.GetLitreEx3(c.code, 0, fuel, c.amount, c.quantity, &params);
+    const long double bonus = api.GetBonusEx2(c.code, 0, fuel, c.quantity, &params);
+
+    const auto before = SoldByRecord(session_);
+    api.SaveDscInfoEx3(c.code, fuel, c.kaArg, c.volume, c.quantity, c.amount, 0, &params);
+    const auto record = GrownRecord(before, SoldByRecord(session_));
+
+    sales_.AddRow({IntToStr(++sales_count_), PaymentLabel(session_.Config(), c.code),
+                   c.subType ? Utf8(*c.subType) : "", Utf8(c.fuel), FormatFixed(c.volume, 2),
+                   FormatFixed(c.amount, 2), FloatToStr(discount) + " %", FormatFixed(price, 2),
+                   FormatFixed(litres, 3), bonus != 0 ? FloatToStr(bonus) + " л" : "—",
+                   record ? RecordDescription(*record) : "не учитывается"});
+  }
+
+  Session& session_;
+  std::ostream& out_;
+  TablePrinter sales_;
+  int sales_count_ = 0;
+};
+
+void PrintBonusTable(const Session& session, std::ostream& out) {
+  const ShiftRows shift = ReadShiftRows(session.Paths().azs, kShift);
+  TablePrinter table({{"Оплата", Align::Left},
+                      {"Подвид", Align::Left},
+                      {"ГСМ", Align::Left},
+                      {"Порог", Align::Right},
+                      {"Скидка", Align::Left},
+                      {"КА", Align::Left},
+                      {"Цена", Align::Right},
+                      {"Продано, л", Align::Right},
+                      {"Бонус, л", Align::Right},
+                      {"Сумма", Align::Right}});
+  table.SetRuleUnderHeader(true);
+  double sold = 0, bonus = 0, money = 0;
+  for (const BonusRow& row : shift.rows) {
+    table.AddRow({PaymentLabel(session.Config(), static_cast<int32_t>(row.code)), row.subType,
+                  row.fuel, FloatToStr(row.threshold), row.name.empty() ? "—" : row.name,
+                  row.ka ? "да" : "", CurrencyText(row.price, 2), FormatFixed(row.sold, 2),
+                  FormatFixed(row.bonus, 3), CurrencyText(row.money, 2)});
+    sold += row.sold;
+    bonus += row.bonus;
+    money += row.money;
+  }
+  table.AddRow({"Итого", "", "", "", "", "", "", FormatFixed(sold, 2), FormatFixed(bonus, 3),
+                CurrencyText(money, 2)});
+  table.Print(out);
+}
+
+}  // namespace
+
+int RunDemo(const std::string& directory, const std::string& modulePath, std::ostream& out) {
+  const std::filesystem::path station = CreateDemoStation(DemoSource(), directory);
+  out << "Демо-станция: " << station.string() << "\n\n";
+  Session session(station, modulePath);
+  out << "Смена " << kShift << ". Правила действуют по местному времени; смена идёт сейчас: "
+      << Moment() << ".\n";
+  out << "Правил загружено из windows/cnf.INI: " << session.RulesLoaded() << ".\n\n";
+
+  ShiftRun run(session, out);
+  const bool ok = run.RunJournal(station / "journal.txt");
+
+  SqliteBonusTable bonusTable(session.Paths().azs);
+  session.Api().SaveBonusTable(&bonusTable, kShift, 1);
+  out << "\nСмена " << kShift
+      << " закрыта (SaveBonusTable, Final): итоги продаж перенесены в бонусную таблицу azs.db.\n\n";
+  PrintBonusTable(session, out);
+  out << "\nИтогов продаж в реестре после закрытия смены: "
+      << ReadSaleTotals(session.Paths().registry).size() << ".\n";
+  out << "Станция осталась в " << station.string() << "; например:\n  velnor-host --station "
+      << station.string() << " price 0 А-92 25\n";
+  return ok ? 0 : 1;
+}
+
+}  // namespace velnor::station

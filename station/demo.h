@@ -1,0 +1,17 @@
+// velnor-host demo [DIR]: lays out the demo station, runs its shift journal
+// through the module as a cash desk does (for each sale the discount, the
+// price, the litres for the amount and the bonus, then the sale record and the
+// description the module recorded for it), closes the shift with a final
+// SaveBonusTable and prints the bonus table. The rules are judged by the local
+// clock, so the header names the moment of the shift.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace velnor::station {
+
+// Returns the exit status: 1 when a journal line failed (reported on stderr).
+int RunDemo(const std::string& directory, const std::string& modulePath, std::ostream& out);
+
+}  // namespace velnor::station

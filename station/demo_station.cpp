@@ -1,0 +1,97 @@
+#include "demo_station.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "errors.h"
+#include "sqlite_db.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
+
+#ifndef VELNOR_DEMO_SOURCE
+#define VELNOR_DEMO_SOURCE "demo"
+#endif
+
+namespace velnor::station {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw HostError("cannot read " + file.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.close();
+  if (!out) throw HostError("cannot write " + file.string());
+}
+
+fs::path NewTemporaryDirectory() {
+  const char* tmp = getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velnor-demo-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw HostError("cannot create a temporary directory " + pattern);
+  return pattern;
+}
+
+// The rule file's opening comment block speaks of the UTF-8 source; the
+// station's cnf.INI starts at the first line after it.
+std::string RulesWithoutHeader(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find('\n', pos);
+    const std::string_view line =
+        TrimBlanks(std::string_view(text).substr(pos, end == std::string::npos ? end : end - pos));
+    if (!line.empty() && line.front() != ';' && line != "\r") break;
+    pos = end == std::string::npos ? text.size() : end + 1;
+  }
+  return text.substr(pos);
+}
+
+}  // namespace
+
+fs::path DemoSource() { return VELNOR_DEMO_SOURCE; }
+
+fs::path CreateDemoStation(const fs::path& source, const std::string& directory) {
+  fs::path station;
+  std::error_code error;
+  if (directory.empty()) {
+    station = NewTemporaryDirectory();
+  } else {
+    station = fs::absolute(directory).lexically_normal();
+    if (fs::exists(station, error) && !fs::is_empty(station, error))
+      throw UsageError("demo: " + station.string() +
+                       " is not empty; give a new or an empty directory");
+    fs::create_directories(station, error);
+    if (error) throw HostError("cannot create " + station.string() + ": " + error.message());
+  }
+  for (const char* file : {"station.conf", "journal.txt"}) {
+    fs::copy_file(source / file, station / file, fs::copy_options::overwrite_existing, error);
+    if (error) throw HostError("cannot copy " + (source / file).string() + ": " + error.message());
+  }
+
+  fs::create_directories(station / "windows", error);
+  if (error) throw HostError("cannot create " + (station / "windows").string() + ": " + error.message());
+  const fs::path rules = source / "cnf.utf8.ini";
+  try {
+    WriteFile(station / "windows" / "cnf.INI", Utf8ToCp1251(RulesWithoutHeader(ReadFile(rules))));
+  } catch (const Exception& e) {
+    throw HostError(rules.string() + ": " + Cp1251ToUtf8(e.what()));
+  }
+
+  SqliteDb azs(station / "azs.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  azs.Execute(ReadFile(source / "azs.sql"), "cannot build the host database from azs.sql");
+  return station;
+}
+
+}  // namespace velnor::station

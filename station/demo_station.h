@@ -1,0 +1,20 @@
+// The demo station laid out from the project's demo/ directory: station.conf
+// and journal.txt copied, azs.db built from azs.sql, and the rule file
+// cnf.utf8.ini written as CP1251 into windows/cnf.INI.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velnor::station {
+
+// The demo sources this build knows (the project's demo/ directory).
+std::filesystem::path DemoSource();
+
+// Creates the station in `directory` (which must be new or empty; an empty
+// name makes a fresh temporary directory) and returns its path. Raises
+// UsageError for a directory in use, HostError when the files cannot be made.
+std::filesystem::path CreateDemoStation(const std::filesystem::path& source,
+                                        const std::string& directory);
+
+}  // namespace velnor::station

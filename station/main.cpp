@@ -1,0 +1,33 @@
+// velnor-host: a cash-desk host for Velnor7.so. It loads the module, answers
+// its callbacks from a station directory and offers each export as a command.
+// Arguments and output are UTF-8; the module's text is CP1251.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "commands.h"
+#include "demo.h"
+#include "session.h"
+
+int main(int argc, char** argv) {
+  using namespace velnor::station;
+  try {
+    const GlobalOptions options = ParseGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::cout << UsageText();
+      return 0;
+    }
+    const Command command = ParseCommand(options.command);
+    const OutputOptions output{options.exact};
+    const std::string module = ResolveModule(options.module);
+    if (command.name == CommandName::Demo)
+      return RunDemo(command.files.empty() ? "" : command.files.front(), module, std::cout);
+    Session session(ResolveStation(options.station), module);
+    return ExecuteCommand(session, command, output, std::cout);
+  } catch (...) {
+    return ReportFailure(std::current_exception());
+  }
+}

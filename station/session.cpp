@@ -1,0 +1,90 @@
+#include "session.h"
+
+#include <stdlib.h>
+
+#include <system_error>
+
+#include "errors.h"
+
+#ifndef VELNOR_BUILT_MODULE
+#define VELNOR_BUILT_MODULE ""
+#endif
+
+namespace velnor::station {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kOfficeMode = 11111;
+
+const char* Setting(const char* name) {
+  const char* value = getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+void SetEnvironment(const char* name, const fs::path& value) {
+  if (setenv(name, value.c_str(), 1) != 0)
+    throw HostError(std::string("cannot set ") + name + " for the module");
+}
+
+}  // namespace
+
+StationPaths::StationPaths(const fs::path& directory)
+    : root(directory),
+      conf(directory / "station.conf"),
+      windows(directory / "windows"),
+      azs(directory / "azs.db"),
+      registry(directory / "registry.db") {}
+
+fs::path ResolveStation(const std::optional<std::string>& option) {
+  fs::path station;
+  if (option) {
+    station = *option;
+  } else if (const char* fromEnvironment = Setting("VELNOR_STATION")) {
+    station = fromEnvironment;
+  } else {
+    station = fs::current_path();
+  }
+  std::error_code error;
+  if (!fs::is_directory(station, error))
+    throw UsageError("the station directory " + station.string() + " does not exist");
+  return fs::absolute(station).lexically_normal();
+}
+
+std::string ResolveModule(const std::optional<std::string>& option) {
+  if (option) return *option;
+  if (const char* fromEnvironment = Setting("VELNOR_MODULE")) return fromEnvironment;
+  std::error_code error;
+  const fs::path built = VELNOR_BUILT_MODULE;
+  if (!built.empty() && fs::exists(built, error)) return built.string();
+  return "Velnor7.so";
+}
+
+Session::Session(const fs::path& station, const std::string& modulePath)
+    : paths_(station), config_(StationConfig::Load(paths_.conf)), callbacks_(config_) {
+  std::error_code error;
+  fs::create_directories(paths_.windows, error);
+  if (error) throw HostError("cannot create " + paths_.windows.string() + ": " + error.message());
+  // A station is self-contained: the module finds everything in its directory.
+  SetEnvironment("VELNOR_WINDIR", paths_.windows);
+  SetEnvironment("VELNOR_REGISTRY", paths_.registry);
+  SetEnvironment("VELNOR_DB_AZS", paths_.azs);
+  module_ = std::make_unique<LoadedModule>(modulePath);
+  Init();
+  Api().RegCallBack(0, reinterpret_cast<void*>(&StationCallbacks::OwnPriceProc));
+}
+
+Session::~Session() { module_.reset(); }
+
+void Session::Init() {
+  rules_ = Variant();
+  Api().Init(1, &rules_, config_.Office() ? kOfficeMode : 0, &StationCallbacks::PriceProc,
+             &StationCallbacks::RequestProc);
+}
+
+int Session::RulesLoaded() const {
+  return rules_.IsArray() ? rules_.HighBound() - rules_.LowBound() + 1 : 0;
+}
+
+}  // namespace velnor::station

@@ -1,0 +1,63 @@
+// One loaded module serving one station: the station's configuration read,
+// the module's environment pointed at the station directory, the module
+// loaded and initialised (Init with LoadFile true, RegCallBack 0), and
+// unloaded when the session ends.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host_callbacks.h"
+#include "module_loader.h"
+#include "station_config.h"
+
+namespace velnor::station {
+
+// The files of a station directory.
+struct StationPaths {
+  explicit StationPaths(const std::filesystem::path& directory);
+
+  std::filesystem::path root;
+  std::filesystem::path conf;      // station.conf
+  std::filesystem::path windows;   // holds cnf.INI
+  std::filesystem::path azs;       // azs.db
+  std::filesystem::path registry;  // registry.db
+};
+
+// The station directory: `option`, else $VELNOR_STATION, else the current
+// directory; made absolute. One that does not exist raises UsageError.
+std::filesystem::path ResolveStation(const std::optional<std::string>& option);
+
+// The module: `option`, else $VELNOR_MODULE, else the module this build made,
+// else "Velnor7.so" on the loader's path.
+std::string ResolveModule(const std::optional<std::string>& option);
+
+class Session {
+public:
+  // Failures of Init reach the caller as velnor::Exception; a bad
+  // station.conf as UsageError.
+  Session(const std::filesystem::path& station, const std::string& modulePath);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  const ModuleExports& Api() const { return module_->Exports(); }
+  const StationConfig& Config() const { return config_; }
+  const StationPaths& Paths() const { return paths_; }
+
+  // The number of rules the latest Init handed back.
+  int RulesLoaded() const;
+  // Init again (LoadFile true), as a host does to reload the rules.
+  void Init();
+
+private:
+  StationPaths paths_;
+  StationConfig config_;
+  StationCallbacks callbacks_;
+  std::unique_ptr<LoadedModule> module_;
+  Variant rules_;
+};
+
+}  // namespace velnor::station

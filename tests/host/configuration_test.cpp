@@ -1,0 +1,103 @@
+// The configuration entry points: ConfigDiscount, ConfigDiscountEx and
+// CopyCnfFile.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/module_test.h"
+#include "host/stderr_capture.h"
+
+namespace velnor::hosttest {
+namespace {
+
+class ConfigurationTest : public ModuleTest {
+protected:
+  std::string FileText(const std::string& name) const {
+    return testing::ReadFileBytes(WindowsPath(name));
+  }
+  void WriteFile(const std::string& name, const std::string& text) const {
+    testing::WriteFileBytes(WindowsPath(name), text);
+  }
+  std::string Path(const std::string& name) const { return ModuleText(WindowsPath(name)); }
+  long double CashDiscount() {
+    const Variant params = NoParams();
+    return api->GetDiscountEx(kCash, 0, "A92", 10, &params);
+  }
+};
+
+// Whatever the format of the source, the destination receives its rules in
+// the current format.
+TEST_F(ConfigurationTest, CopyWritesTheSourceRulesInTheCurrentFormat) {
+  InitWithRules({});
+  WriteFile("old.ini", "[Skidka0]\r\nCount=1\r\nItem0Porog=0\r\nItem0Skidka=0.05\r\n");
+  api->CopyCnfFile(Path("old.ini").c_str(), Path("cnf.INI").c_str(), 0);
+  EXPECT_NE(FileText("cnf.INI").find("Version=2"), std::string::npos);
+
+  Variant rules;
+  ASSERT_TRUE(api->Init(1, &rules, 0, TestHost::PriceProc, TestHost::RequestProc));
+  ASSERT_EQ(rules.HighBound(), 0);
+  EXPECT_EQ(rules[0][0].ToInt32(), kCashPosition);
+  EXPECT_EQ(rules[0][1].ToString(), "ВСЕ");
+  EXPECT_EQ(rules[0][5][0][1].ToDouble(), 5);
+  EXPECT_EQ(rules[0][5][0][2].ToInt32(), kPercent);
+  EXPECT_EQ(CashDiscount(), 5);
+}
+
+TEST_F(ConfigurationTest, CopyFromAMissingSourceCreatesItAndWritesNoRules) {
+  InitWithRules({});
+  WriteFile("cnf.INI", RuleFileText({{.rows = {{0, 5, kPercent}}}}));
+  api->CopyCnfFile(Path("missing.ini").c_str(), Path("cnf.INI").c_str(), 0);
+  EXPECT_TRUE(std::filesystem::exists(WindowsPath("missing.ini")));
+  Variant rules;
+  ASSERT_TRUE(api->Init(1, &rules, 0, TestHost::PriceProc, TestHost::RequestProc));
+  EXPECT_EQ(rules.HighBound(), -1);
+}
+
+// Erasing removes the main section and the sections of the rules the file
+// holds, day lists included; the source is not used and other sections stay.
+TEST_F(ConfigurationTest, EraseOnlyClearsTheRuleSectionsOfTheDestination) {
+  InitWithRules({});
+  std::vector<TestRule> five(5, TestRule{.rows = {{0, 5, kPercent}},
+                                         .dayListEnabled = true,
+                                         .dates = {{8, 3, true}}});
+  WriteFile("dest.ini", RuleFileText(five) + "[Other]\r\nKey=1\r\n");
+  api->CopyCnfFile(Path("unused.ini").c_str(), Path("dest.ini").c_str(), 1);
+  const std::string text = FileText("dest.ini");
+  EXPECT_EQ(text.find("DISCOUNT_"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Other]"), std::string::npos) << text;
+  EXPECT_NE(text.find("Key=1"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(WindowsPath("unused.ini")));
+}
+
+// No dialog is available in this build: the call fails, but only after it
+// reloaded the rules in force from the current file (a missing file is
+// created empty).
+TEST_F(ConfigurationTest, ConfigDiscountExReloadsTheCurrentRulesAndFails) {
+  InitWithRules({{.payment = kCashPosition, .rows = {{0, 5, kPercent}}}});
+  WriteFile("current.ini", RuleFileText({{.payment = kCashPosition, .rows = {{0, 7, kPercent}}}}));
+  StderrCapture boxes;
+  EXPECT_EQ(api->ConfigDiscountEx(0, Path("current.ini").c_str(), Path("new.ini").c_str()), 0);
+  EXPECT_EQ(CashDiscount(), 7);
+  EXPECT_TRUE(std::filesystem::exists(WindowsPath("new.ini")));
+
+  EXPECT_EQ(api->ConfigDiscountEx(0, Path("absent.ini").c_str(), Path("new.ini").c_str()), 0);
+  ASSERT_TRUE(std::filesystem::exists(WindowsPath("absent.ini")));
+  EXPECT_EQ(std::filesystem::file_size(WindowsPath("absent.ini")), 0u);
+  EXPECT_EQ(CashDiscount(), 0);
+  EXPECT_EQ(boxes.Text(), "");
+}
+
+TEST_F(ConfigurationTest, ConfigDiscountUsesCnfIni) {
+  InitWithRules({{.payment = kCashPosition, .rows = {{0, 5, kPercent}}}});
+  EXPECT_EQ(api->ConfigDiscount(0), 0);
+  ASSERT_TRUE(std::filesystem::exists(WindowsPath("cnf.INI")));
+  EXPECT_EQ(CashDiscount(), 0);
+
+  WriteFile("cnf.INI", RuleFileText({{.payment = kCashPosition, .rows = {{0, 7, kPercent}}}}));
+  EXPECT_EQ(api->ConfigDiscount(0), 0);
+  EXPECT_EQ(CashDiscount(), 7);
+}
+
+}  // namespace
+}  // namespace velnor::hosttest
