@@ -92,22 +92,22 @@ void Fail(const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static Fixture* fixture = new Fixture;  // lives for the whole run
-  const std::string files[] = {fixture->File("input.ini"), fixture->File("saved1.ini"),
-                               fixture->File("saved2.ini"), fixture->File("saved3.ini")};
+  static Fixture fixture;  // for the whole run; its directory goes at exit
+  const std::string files[] = {fixture.File("input.ini"), fixture.File("saved1.ini"),
+                               fixture.File("saved2.ini"), fixture.File("saved3.ini")};
   for (const std::string& file : files) std::filesystem::remove(file);
   WriteFile(files[0], data, size);
-  fixture->boxes.ClearBoxes();
+  fixture.boxes.ClearBoxes();
 
   // Generation g loads files[g] and saves it to files[g + 1].
   int counts[3] = {};
   for (int g = 0; g < 3; ++g) {
-    velnor::CDiscountList rules(fixture->host);
+    velnor::CDiscountList rules(fixture.host);
     rules.LoadFromFile(files[g]);
     rules.SaveToFile(files[g + 1]);
     counts[g] = rules.Count();
   }
-  if (fixture->boxes.Boxes().empty()) {
+  if (fixture.boxes.Boxes().empty()) {
     if (counts[1] != counts[0] || counts[2] != counts[0]) Fail("a reloaded list has another rule count");
     if (ReadFileBytes(files[2]) != ReadFileBytes(files[3])) Fail("a saved file does not load and save unchanged");
   }

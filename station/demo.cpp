@@ -58,7 +58,7 @@ std::string RecordDescription(const std::string& stem) {
   }
   const auto& [ka, text, threshold] = parts;
   std::string description = text.empty() ? "без скидки" : Utf8(text);
-  if (threshold != "0") description += " от " + Utf8(threshold);
+  if (threshold != "0") description += " от " + Utf8(threshold) + " л";
   if (ka == "True") description += ", КА";
   return description;
 }
@@ -109,15 +109,20 @@ public:
     for (int number = 1; std::getline(in, line); ++number) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       const std::string_view trimmed = TrimBlanks(line);
-      if (trimmed.starts_with("#")) {
-        const std::string text(TrimBlanks(trimmed.substr(1)));
-        if (legend)
-          out_ << (text.empty() ? "" : "  " + text) << '\n';
-        else if (!text.empty())
-          sales_.AddNote(text);
+      if (trimmed.empty()) {
+        if (legend) out_ << '\n';
+        legend = false;
         continue;
       }
-      if (trimmed.empty()) continue;
+      if (trimmed.starts_with("#")) {
+        std::string_view text = trimmed.substr(1);
+        if (text.starts_with(" ")) text.remove_prefix(1);  // keep the comment's own indentation
+        if (legend)
+          out_ << (TrimBlanks(text).empty() ? "" : "  ") << text << '\n';
+        else if (!TrimBlanks(text).empty())
+          sales_.AddNote(std::string(TrimBlanks(text)));
+        continue;
+      }
       if (legend) out_ << '\n';
       legend = false;
       try {
@@ -141,7 +146,10 @@ private:
     const char* fuel = c.fuel.c_str();
     const long double discount = api.GetDiscountEx2(c.code, 0, fuel, c.quantity, &params);
     const long double price = api.GetDscPriceEx2(c.code, 0, fuel, c.quantity, &params);
-    const long double litres = api.GetLitreEx3(c.code, 0, fuel, c.amount, c.quantity, &params);
+    // The litre exports measure their threshold quantity in money (the litres
+    // it buys at each row's price), so the amount itself is that quantity; the
+    // sale's QTY is litres and serves the sale record.
+    const long double litres = api.GetLitreEx3(c.code, 0, fuel, c.amount, c.amount, &params);
     const long double bonus = api.GetBonusEx2(c.code, 0, fuel, c.quantity, &params);
 
     const auto before = SoldByRecord(session_);
@@ -167,7 +175,7 @@ void PrintBonusTable(const Session& session, std::ostream& out) {
                       {"Подвид", Align::Left},
                       {"ГСМ", Align::Left},
                       {"Порог", Align::Right},
-                      {"Скидка", Align::Left},
+                      {"Скидка/бонус", Align::Left},
                       {"КА", Align::Left},
                       {"Цена", Align::Right},
                       {"Продано, л", Align::Right},

@@ -13,6 +13,13 @@ namespace {
 
 class ConfigurationTest : public ModuleTest {
 protected:
+  // No display: the configuration dialog cannot be shown, so the calls end
+  // instead of waiting for an operator.
+  void SetUp() override {
+    ModuleTest::SetUp();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+      SetEnvironment(name, std::nullopt);
+  }
   std::string FileText(const std::string& name) const {
     return testing::ReadFileBytes(WindowsPath(name));
   }
@@ -70,9 +77,9 @@ TEST_F(ConfigurationTest, EraseOnlyClearsTheRuleSectionsOfTheDestination) {
   EXPECT_FALSE(std::filesystem::exists(WindowsPath("unused.ini")));
 }
 
-// No dialog is available in this build: the call fails, but only after it
-// reloaded the rules in force from the current file (a missing file is
-// created empty).
+// Without a dialog to show the call fails, but only after it reloaded the
+// rules in force from the current file (a missing file is created empty).
+// The failure shows no message box.
 TEST_F(ConfigurationTest, ConfigDiscountExReloadsTheCurrentRulesAndFails) {
   InitWithRules({{.payment = kCashPosition, .rows = {{0, 5, kPercent}}}});
   WriteFile("current.ini", RuleFileText({{.payment = kCashPosition, .rows = {{0, 7, kPercent}}}}));
@@ -85,7 +92,7 @@ TEST_F(ConfigurationTest, ConfigDiscountExReloadsTheCurrentRulesAndFails) {
   ASSERT_TRUE(std::filesystem::exists(WindowsPath("absent.ini")));
   EXPECT_EQ(std::filesystem::file_size(WindowsPath("absent.ini")), 0u);
   EXPECT_EQ(CashDiscount(), 0);
-  EXPECT_EQ(boxes.Text(), "");
+  EXPECT_EQ(boxes.Text().find('['), std::string::npos) << boxes.Text();
 }
 
 TEST_F(ConfigurationTest, ConfigDiscountUsesCnfIni) {

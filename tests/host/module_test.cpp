@@ -13,11 +13,7 @@ void ModuleTest::SetUp() {
       {"VELNOR_REGISTRY", temp_ / "registry.db"},
       {"VELNOR_DB_AZS", temp_ / "azs.db"},
   };
-  for (const auto& [name, value] : settings) {
-    const char* previous = getenv(name);
-    savedEnvironment_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
-    setenv(name, value.c_str(), 1);
-  }
+  for (const auto& [name, value] : settings) SetEnvironment(name, value.string());
   host.AddPayment(kCash, "Наличные", 0);
   host.AddPayment(kTerminal, "Платеж. терминал", 1);
   host.AddPayment(kStatement, "Ведомость +", 3);
@@ -28,16 +24,27 @@ void ModuleTest::SetUp() {
 
 void ModuleTest::TearDown() {
   api = nullptr;
-  const bool unloaded = module_->Unload();
+  const bool unloaded = !module_ || module_->Unload();
   module_.reset();
-  for (const auto& [name, value] : savedEnvironment_) {
-    if (value) {
-      setenv(name.c_str(), value->c_str(), 1);
+  // The earliest saved value is the one from before the test.
+  for (auto it = savedEnvironment_.rbegin(); it != savedEnvironment_.rend(); ++it) {
+    if (it->second) {
+      setenv(it->first.c_str(), it->second->c_str(), 1);
     } else {
-      unsetenv(name.c_str());
+      unsetenv(it->first.c_str());
     }
   }
   EXPECT_TRUE(unloaded) << "Velnor7.so is still mapped after dlclose";
+}
+
+void ModuleTest::SetEnvironment(const std::string& name, const std::optional<std::string>& value) {
+  const char* previous = getenv(name.c_str());
+  savedEnvironment_.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+  if (value) {
+    setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    unsetenv(name.c_str());
+  }
 }
 
 void ModuleTest::InitWithRules(const std::vector<TestRule>& rules, THostPrice price, int32_t mode) {

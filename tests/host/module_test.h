@@ -58,6 +58,10 @@ protected:
   static std::string ModuleText(const std::filesystem::path& path);
   RecordTotals Record(const std::string& stem) const { return ReadRecord(RegistryPath(), stem); }
 
+  // Sets (or, with nullopt, removes) an environment variable until the end of
+  // the test.
+  void SetEnvironment(const std::string& name, const std::optional<std::string>& value);
+
   // Sale parameters.
   static Variant NoParams() { return Variant::Null(); }
   static Variant SubType(const std::string& name) { return Variant::ArrayOf({name}); }

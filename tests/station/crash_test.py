@@ -70,6 +70,7 @@ class CrashTest(unittest.TestCase):
             timer.cancel()
             feeder.join()
             stderr = proc.stderr.read()
+            proc.stdout.close()
             proc.stderr.close()
         # Killed, or done with every sale just before the signal came.
         self.assertIn(proc.returncode, (-signal.SIGKILL, 0), stderr)
@@ -84,7 +85,7 @@ class CrashTest(unittest.TestCase):
         station = Station(self, CONF)
         held = 0
         for run in range(RUNS):
-            stop_after = moments.randint(1, 400)
+            stop_after = moments.randint(1, 900)
             context = f"seed {seed}, run {run}, killed after {stop_after} acknowledgements"
             acknowledged = self.sell_until_killed(station, stop_after)
             self.assertGreaterEqual(acknowledged, stop_after, context)

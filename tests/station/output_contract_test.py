@@ -20,7 +20,7 @@ payment 300 Наличные (касса 3)
 fuel А-92 50 1=48.33
 """
 RULES = [
-    Rule(0, [(0, 12.3456789012345678, PERCENT)]),
+    Rule(0, [(0, "12.3456789012345678", PERCENT)]),
     Rule(3, [(0, 6, PERCENT)]),
 ]
 NOT_IN_LIST = ("[] Ошибка при получении размера скидки(m_param): "
@@ -31,7 +31,8 @@ class NumberFormTest(unittest.TestCase):
     def test_general_and_exact_forms(self):
         station = Station(self, CONF, RULES)
         cases = [
-            # The rule's value as read from the file, unrounded.
+            # The rule's value as read from the file (more digits than an
+            # 8-byte double holds), unrounded.
             ("0", Fraction("12.3456789012345678")),
             # Kind 1: (1 - 48.33/50) x 100 brought to one decimal, i.e. 33 / 10.
             ("1", Fraction(33, 10)),

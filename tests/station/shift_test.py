@@ -241,5 +241,22 @@ class MergeTest(unittest.TestCase):
                 self.assertEqual(self.totals_after_two_closes(merge, columns), rows)
 
 
+class BrokenBonusTableTest(unittest.TestCase):
+    def test_failed_transfers_leave_no_rows_and_keep_the_totals(self):
+        # A bonus table without the Price column: every insertion fails
+        # part-way, after SmenaNum, VidOpl, GSM, Porog and NameBonus are set.
+        # An abandoned row must not reach the table, and a final close must
+        # not delete totals that never reached it.
+        columns = [c for c in BONUS_COLUMNS if c != "Price"]
+        station = Station(self, "payment 0 Наличные\nfuel А-92 50\nfuel А-95 55\n",
+                          bonus_columns=columns)
+        station.ok("run", "-", stdin="sale 0 А-92 10 10 500\nsale 0 А-95 10 10 550\n")
+        expected = {record_stem(0, "А-92", 0, ""): (10, 0, 500),
+                    record_stem(0, "А-95", 0, ""): (10, 0, 550)}
+        station.run("close-shift", 3, "--final")
+        self.assertEqual(station.bonus_rows(), [])
+        station.assert_totals(expected)
+
+
 if __name__ == "__main__":
     main()

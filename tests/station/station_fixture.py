@@ -52,7 +52,7 @@ class Rule:
     """One rule of a rule file. `payment` is a position in the host payment
     list; rows are (level, value, type)."""
     payment: int
-    rows: list
+    rows: list  # a value given as text is written verbatim
     fuel: str = ALL
     sub: str = ALL
     begin: str = "0:00:00"
@@ -63,7 +63,8 @@ class Rule:
 
 
 def _number(value):
-    return format(value, ".15g")
+    """A number as the rule file writes it; a text is taken as written."""
+    return value if isinstance(value, str) else format(value, ".15g")
 
 
 def rule_file_text(rules, main_extra=()):

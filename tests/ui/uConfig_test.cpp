@@ -1,0 +1,790 @@
+// The main configuration dialog driven through its widgets, with the real rule
+// editor, comparison and test dialogs: a fake host with four payment types and
+// two fuel grades, the questions answered by a recorder. This file is UTF-8;
+// the module's text is CP1251.
+#include "ui/uConfig.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fake_host.h"
+#include "modal_watch.h"
+#include "platform/message_box.h"
+#include "support/payment_catalogue.h"
+#include "temp_dir.h"
+#include "ui/CompareDiscountUnit.h"
+#include "ui/TestUnit.h"
+#include "ui/qt_text.h"
+#include "ui/row_colours.h"
+#include "ui/rule_twins.h"
+#include "ui/uItemConfig.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/format.h"
+
+namespace velnor::ui {
+namespace {
+
+using platform::MbButtons;
+using platform::MbIcon;
+using platform::MbResult;
+using platform::RecordingMessageBoxer;
+using ::testing::ElementsAre;
+using velnor::testing::FakeHost;
+using velnor::testing::TempDir;
+using velnor::ui::testing::ModalWatch;
+
+// Module text (CP1251) and Qt text of a UTF-8 literal.
+std::string M(const char* utf8) { return Utf8ToCp1251(utf8); }
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TDateTime Time(const char* text) {
+  TDateTime value = 0;
+  EXPECT_TRUE(TryStrToTime(text, value)) << text;
+  return value;
+}
+
+struct Row {
+  uint8_t type;
+  long double level;
+  long double value;
+};
+
+struct RuleSpec {
+  int32_t payment = 0;
+  const char* gsm = "А-92";
+  const char* sub = "ВСЕ";  // nullptr: m_Params Null
+  const char* begin = "08:00";
+  const char* end = "20:00";
+  uint8_t days = 255;
+  bool enabled = true;
+  std::vector<Row> rows = {{1, 0, 5}};
+  // Day list: (day, month, ticked), in force or not.
+  std::vector<std::tuple<int, int, bool>> dates = {};
+  bool datesEnabled = false;
+};
+
+std::unique_ptr<CDiscount> MakeRule(const RuleSpec& spec) {
+  auto rule = std::make_unique<CDiscount>();
+  rule->m_Payment = spec.payment;
+  rule->m_Gsm = M(spec.gsm);
+  rule->m_Params = spec.sub ? Variant::ArrayOf({Variant(M(spec.sub))}) : Variant::Null();
+  rule->m_BegTime = Time(spec.begin);
+  rule->m_EndTime = Time(spec.end);
+  rule->m_Days = spec.days;
+  rule->m_Enabled = spec.enabled;
+  for (const Row& row : spec.rows) rule->SetItem(row.type, row.level, row.value);
+  for (const auto& [day, month, ticked] : spec.dates) {
+    rule->m_DayList.m_Dates.emplace_back(
+        CDate(static_cast<uint16_t>(day), static_cast<uint16_t>(month), ticked));
+  }
+  rule->m_DayList.m_Enabled = spec.datesEnabled;
+  return rule;
+}
+
+void Add(CDiscountList& list, const RuleSpec& spec) { list.Append(MakeRule(spec)); }
+
+// The dialog with its file dialogs answered by the test.
+class FileChoosingConfig : public TfmConfig {
+public:
+  using TfmConfig::TfmConfig;
+
+  QString fileToLoad;
+  QString fileToSave;
+  int filesAsked = 0;
+
+protected:
+  QString ChooseFileToLoad() override {
+    ++filesAsked;
+    return fileToLoad;
+  }
+  QString ChooseFileToSave() override {
+    ++filesAsked;
+    return fileToSave;
+  }
+};
+
+const QRgb kBlack = qRgb(0, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
+
+class ConfigDialogTest : public ::testing::Test {
+protected:
+  ConfigDialogTest() {
+    host.paymentList.Add(0, M("Наличные")).Add(9, M("Талоны")).Add(4, M("Ведомость +"))
+        .Add(1, M("Терминал"));
+    host.Answer(kRequestFuelNames, Variant::ArrayOf({Variant(M("А-92")), Variant(M("А-95"))}));
+    host.Answer(kRequestSubTypes, 4, Variant::ArrayOf({Variant(M("Альфа"))}));
+    context.hostRequest = FakeHost::RequestProc;
+    catalogue = std::make_unique<CPayment>(context);
+    context.catalogue = catalogue.get();
+    ConfigRowColours() = {};
+  }
+
+  void Open() {
+    editor = std::make_unique<TfmItemConfig>(current);
+    compare = std::make_unique<TCompareDiscountForm>(current, fresh);
+    dialog = std::make_unique<FileChoosingConfig>(current, fresh, *editor, *compare,
+                                                  [this]() -> TTestForm& {
+                                                    if (!testForm) testForm = std::make_unique<TTestForm>();
+                                                    return *testForm;
+                                                  });
+    dialog->FileName = (temp / "new.ini").string();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+  }
+
+  QTreeWidget* List(const char* name) const {
+    auto* view = dialog->findChild<QTreeWidget*>(name);
+    EXPECT_NE(view, nullptr) << name;
+    return view;
+  }
+  QTreeWidget* Left() const { return List("DscList"); }
+  QTreeWidget* Right() const { return List("DscList2"); }
+  QPushButton* Button(const char* name) const {
+    auto* button = dialog->findChild<QPushButton*>(name);
+    EXPECT_NE(button, nullptr) << name;
+    return button;
+  }
+  void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
+  void ClickRow(QTreeWidget* view, int row) {
+    const QRect rect = view->visualItemRect(view->topLevelItem(row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  static int SelectedRow(const QTreeWidget* view) {
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+  }
+  static QStringList Column(const QTreeWidget* view, int column) {
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) texts << view->topLevelItem(i)->text(column);
+    return texts;
+  }
+
+  // Whether the dialog counts its configuration as changed: "Отмена" then
+  // asks "Отменить изменения?", and the answer No keeps it open.
+  bool AsksBeforeCancel() {
+    RecordingMessageBoxer answers;
+    answers.QueueAnswer(MbResult::No);
+    Click("CancelBtn");
+    if (answers.Boxes().empty()) return false;
+    EXPECT_EQ(answers.Boxes().size(), 1u);
+    EXPECT_EQ(answers.Boxes()[0].text, M("Отменить изменения?"));
+    EXPECT_TRUE(dialog->isVisible());
+    return true;
+  }
+
+  // Focus comes back with the window once a dialog opened from here closes.
+  static bool GetsFocus(QWidget* widget) {
+    return QTest::qWaitFor([widget] { return widget->hasFocus(); }, 5000);
+  }
+
+  TempDir temp;
+  FakeHost host;
+  HostContext context;
+  std::unique_ptr<CPayment> catalogue;
+  CDiscountList current{context};
+  CDiscountList fresh{context};
+  RecordingMessageBoxer boxes;
+  std::unique_ptr<TTestForm> testForm;
+  std::unique_ptr<TfmItemConfig> editor;
+  std::unique_ptr<TCompareDiscountForm> compare;
+  std::unique_ptr<FileChoosingConfig> dialog;
+};
+
+TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
+  Open();
+  EXPECT_EQ(dialog->windowTitle(), Q("Настройка бонусов и скидок"));
+  EXPECT_EQ(dialog->size(), QSize(906, 429));
+  EXPECT_EQ(dialog->minimumSize(), QSize(700, 300));
+  const std::tuple<const char*, const char*, QRect> buttons[] = {
+      {"LoadFromFileBtn", "Считать из файла", {9, 336, 129, 25}},
+      {"SaveToFileBtn", "Сохранить в файл", {146, 336, 129, 25}},
+      {"CompareBtn", "< Сравнить выбранные >", {376, 327, 153, 27}},
+      {"AddBtn", "Создать", {632, 336, 83, 25}},
+      {"EditBtn", "Изменить", {723, 336, 83, 25}},
+      {"DelBtn", "Удалить", {813, 336, 83, 25}},
+      {"bu_test", "Тест скидок", {8, 384, 130, 37}},
+      {"SaveBtn", "Записать", {725, 392, 83, 25}},
+      {"CancelBtn", "Отмена", {814, 392, 83, 25}},
+  };
+  for (const auto& [name, caption, geometry] : buttons) {
+    EXPECT_EQ(Button(name)->text(), Q(caption)) << name;
+    EXPECT_EQ(Button(name)->geometry(), geometry) << name;
+  }
+  EXPECT_TRUE(Button("SaveBtn")->isDefault());
+  EXPECT_EQ(Left()->geometry(), QRect(8, 32, 441, 289));
+  EXPECT_EQ(Right()->geometry(), QRect(455, 32, 441, 289));
+  for (QTreeWidget* view : {Left(), Right()}) {
+    QStringList titles;
+    for (int c = 0; c < view->columnCount(); ++c) titles << view->headerItem()->text(c);
+    EXPECT_THAT(titles, ElementsAre(Q("№"), Q("Вид оплаты"), Q("ГСМ"), Q("Период"), Q("Примечание")));
+  }
+}
+
+TEST_F(ConfigDialogTest, WithBothListsEmptyOpensInEditModeAndEditDeleteDoNothing) {
+  Open();
+  EXPECT_TRUE(Right()->hasFocus());
+  EXPECT_EQ(Button("EditBtn")->text(), Q("Изменить"));
+  EXPECT_TRUE(Button("AddBtn")->isEnabled());
+  EXPECT_EQ(SelectedRow(Left()), -1);
+  EXPECT_EQ(SelectedRow(Right()), -1);
+
+  ModalWatch none([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  Click("EditBtn");
+  Click("DelBtn");
+  EXPECT_FALSE(none.Seen()) << none.ClassName();
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  Click("CompareBtn");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, M("Не выбрана скидка в левом окне!"));
+  EXPECT_EQ(boxes.Boxes()[0].caption, M("Предупреждение"));
+  EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Warning);
+  EXPECT_EQ(boxes.Boxes()[0].buttons, MbButtons::Ok);
+  EXPECT_FALSE(none.Seen());
+  // Nothing was changed: "Отмена" closes at once.
+  EXPECT_FALSE(AsksBeforeCancel());
+  EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(ConfigDialogTest, CompareNamesTheWindowWithoutSelection) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-92"});
+  Open();
+  ClickRow(Left(), 0);
+  Click("CompareBtn");
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, M("Не выбрана скидка в правом окне!"));
+  EXPECT_EQ(boxes.Boxes()[0].caption, M("Предупреждение"));
+  // The comparison focuses the right list: edit mode again.
+  EXPECT_TRUE(Right()->hasFocus());
+  EXPECT_EQ(Button("EditBtn")->text(), Q("Изменить"));
+}
+
+TEST_F(ConfigDialogTest, CompareShowsTheSelectedRulesAndCountsAsAChange) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  ClickRow(Left(), 0);
+  ClickRow(Right(), 0);
+  ModalWatch comparison([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  Click("CompareBtn");
+  EXPECT_TRUE(comparison.Seen());
+  EXPECT_STREQ(comparison.ClassName(), "velnor::ui::TCompareDiscountForm");
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_EQ(SelectedRow(Right()), 0);
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, ANewRuleIsSortedInAndTheLastRowIsSelected) {
+  Add(fresh, {.payment = 0, .gsm = "А-92"});
+  Add(fresh, {.payment = 2, .gsm = "А-95"});
+  Open();
+  // The editor offers the rule payment types in host order: position 1 is
+  // "Талоны".
+  ModalWatch editing([](QWidget& modal) {
+    modal.findChild<QComboBox*>("PaymentCB")->setCurrentIndex(1);
+    QTest::mouseClick(modal.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+  });
+  Click("AddBtn");
+  ASSERT_TRUE(editing.Seen());
+  EXPECT_STREQ(editing.ClassName(), "velnor::ui::TfmItemConfig");
+  ASSERT_EQ(fresh.Count(), 3);
+  EXPECT_THAT(Column(Right(), 0), ElementsAre("0", "1", "2"));
+  EXPECT_THAT(Column(Right(), 1), ElementsAre(Q("Наличные"), Q("Талоны"), Q("Ведомость +")));
+  EXPECT_EQ(SelectedRow(Right()), 2);
+  EXPECT_EQ(Right()->currentIndex().row(), 2);
+  EXPECT_TRUE(GetsFocus(Right()));
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, AddCancelledInTheEditorStillCountsAsAChange) {
+  Add(fresh, {});
+  Open();
+  ModalWatch editing([](QWidget& modal) {
+    QTest::mouseClick(modal.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  Click("AddBtn");
+  ASSERT_TRUE(editing.Seen());
+  EXPECT_EQ(fresh.Count(), 1);
+  EXPECT_EQ(SelectedRow(Right()), 0);
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, DeletingMovesTheSelectionToTheFollowingOrTheLastRule) {
+  struct Case {
+    int deleted;
+    std::vector<const char*> left;
+    int selected;
+  };
+  const Case cases[] = {
+      {1, {"А-92", "ДТ"}, 1},
+      {2, {"А-92", "А-95"}, 1},
+      {0, {"А-95", "ДТ"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.deleted);
+    fresh.Clear();
+    Add(fresh, {.gsm = "А-92"});
+    Add(fresh, {.gsm = "А-95"});
+    Add(fresh, {.gsm = "ДТ"});
+    Open();
+    ClickRow(Right(), c.deleted);
+    Click("DelBtn");
+    EXPECT_TRUE(boxes.Boxes().empty());  // no confirmation
+    QStringList expected;
+    for (const char* gsm : c.left) expected << Q(gsm);
+    EXPECT_EQ(Column(Right(), 2), expected);
+    EXPECT_EQ(SelectedRow(Right()), c.selected);
+    EXPECT_TRUE(AsksBeforeCancel());
+    dialog.reset();
+  }
+}
+
+TEST_F(ConfigDialogTest, DeletingTheOnlyRuleLeavesNoSelection) {
+  Add(fresh, {});
+  Open();
+  ClickRow(Right(), 0);
+  Click("DelBtn");
+  EXPECT_EQ(fresh.Count(), 0);
+  EXPECT_EQ(Right()->topLevelItemCount(), 0);
+  EXPECT_EQ(SelectedRow(Right()), -1);
+  // SelIndex is -1: neither command acts any more.
+  ModalWatch none([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  Click("EditBtn");
+  Click("DelBtn");
+  EXPECT_FALSE(none.Seen());
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, ActivationGivesTheFirstRowsTheFocusMarkWithoutSelecting) {
+  Add(current, {.gsm = "А-92"});
+  Add(current, {.gsm = "А-95"});
+  Add(fresh, {.gsm = "ДТ"});
+  Open();
+  for (QTreeWidget* view : {Left(), Right()}) {
+    EXPECT_EQ(view->currentIndex().row(), 0) << view->objectName().toStdString();
+    EXPECT_EQ(SelectedRow(view), -1);
+  }
+  // No rule is selected yet: "Изменить" opens nothing.
+  ModalWatch none([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  Click("EditBtn");
+  EXPECT_FALSE(none.Seen());
+}
+
+TEST_F(ConfigDialogTest, RowTextsFollowTheSortedRules) {
+  Add(fresh, {.payment = 2, .gsm = "ДТ", .sub = "Альфа", .begin = "22:30", .end = "6:05"});
+  Add(fresh, {.payment = 0, .gsm = "ВСЕ", .sub = nullptr, .begin = "0:00", .end = "23:59:59"});
+  Add(fresh, {.payment = 1, .gsm = "А-95", .begin = "8:00", .end = "20:00"});
+  Add(fresh, {.payment = 99, .gsm = "А-92"});
+  Open();
+  EXPECT_THAT(Column(Right(), 0), ElementsAre("0", "1", "2", "3"));
+  EXPECT_THAT(Column(Right(), 1),
+              ElementsAre(Q("Наличные"), Q("Талоны"), Q("Ведомость +"), QString()));
+  EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("ВСЕ"), Q("А-95"), Q("ДТ"), Q("А-92")));
+  EXPECT_THAT(Column(Right(), 3), ElementsAre(Q("с 00:00 по 23:59"), Q("с 08:00 по 20:00"),
+                                              Q("с 22:30 по 06:05"), Q("с 08:00 по 20:00")));
+  EXPECT_THAT(Column(Right(), 4), ElementsAre(QString(), Q("ВСЕ"), Q("Альфа"), Q("ВСЕ")));
+}
+
+// --- Marking identical rules -------------------------------------------------
+
+TEST(RulesIdenticalTest, EveryComparedPartCountsExceptTheSubPayment) {
+  const RuleSpec base{.payment = 1,
+                      .gsm = "А-92",
+                      .sub = "Альфа",
+                      .rows = {{1, 0, 5}, {2, 10, 1.5}},
+                      .dates = {{23, 2, true}, {8, 3, false}},
+                      .datesEnabled = true};
+  struct Case {
+    const char* change;
+    RuleSpec other;
+    bool identical;
+  };
+  auto with = [&](auto change) {
+    RuleSpec spec = base;
+    change(spec);
+    return spec;
+  };
+  const Case cases[] = {
+      {"nothing", base, true},
+      {"sub-payment", with([](RuleSpec& s) { s.sub = "Бета"; }), true},
+      {"sub-payment Null", with([](RuleSpec& s) { s.sub = nullptr; }), true},
+      {"dates in another order", with([](RuleSpec& s) { s.dates = {{8, 3, false}, {23, 2, true}}; }), true},
+      {"a tick", with([](RuleSpec& s) { s.dates = {{23, 2, false}, {8, 3, false}}; }), false},
+      {"a date more", with([](RuleSpec& s) { s.dates.push_back({9, 5, false}); }), false},
+      {"another day", with([](RuleSpec& s) { s.dates = {{24, 2, true}, {8, 3, false}}; }), false},
+      {"day list not in force", with([](RuleSpec& s) { s.datesEnabled = false; }), false},
+      {"a threshold", with([](RuleSpec& s) { s.rows = {{1, 0, 5}, {2, 10, 1.6}}; }), false},
+      {"a row type", with([](RuleSpec& s) { s.rows = {{1, 0, 5}, {0, 10, 1.5}}; }), false},
+      {"a row less", with([](RuleSpec& s) { s.rows = {{1, 0, 5}}; }), false},
+      {"payment", with([](RuleSpec& s) { s.payment = 2; }), false},
+      {"fuel case", with([](RuleSpec& s) { s.gsm = "а-92"; }), false},
+      {"begin seconds", with([](RuleSpec& s) { s.begin = "08:00:30"; }), false},
+      {"end", with([](RuleSpec& s) { s.end = "20:01"; }), false},
+      {"weekdays", with([](RuleSpec& s) { s.days = 0x7F; }), false},
+      {"enabled", with([](RuleSpec& s) { s.enabled = false; }), false},
+  };
+  const auto left = MakeRule(base);
+  for (const Case& c : cases) {
+    const auto right = MakeRule(c.other);
+    EXPECT_EQ(RulesIdentical(*left, *right), c.identical) << c.change;
+    EXPECT_EQ(RulesIdentical(*right, *left), c.identical) << c.change;
+  }
+}
+
+// Whether some pixel of a row's text is drawn in the colour (anti-aliased
+// edges aside: a glyph's core pixels carry the pen colour).
+bool RowShows(QTreeWidget* view, int row, QRgb colour) {
+  const QImage image = view->viewport()->grab().toImage();
+  const QRect rect = view->visualItemRect(view->topLevelItem(row));
+  for (int y = rect.top(); y <= rect.bottom(); ++y) {
+    for (int x = rect.left(); x <= rect.right() && x < image.width(); ++x) {
+      const QColor pixel = image.pixelColor(x, y);
+      if (qRed(colour) > 128 ? (pixel.red() > 200 && pixel.green() < 90 && pixel.blue() < 90)
+                             : (pixel.red() < 70 && pixel.green() < 70 && pixel.blue() < 70)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST_F(ConfigDialogTest, RulesDifferingOnlyInTheSubPaymentAreBlackOnBothSides) {
+  Add(current, {.payment = 2, .gsm = "А-92", .sub = "Альфа"});
+  Add(current, {.payment = 1, .gsm = "ДТ"});
+  Add(fresh, {.payment = 2, .gsm = "А-92", .sub = "Бета"});
+  Add(fresh, {.payment = 0, .gsm = "А-95"});
+  Open();
+  // Sorted by payment: current [ДТ, А-92], new [А-95, А-92].
+  ClickRow(Right(), 1);
+  const RowColourTables& colours = ConfigRowColours();
+  EXPECT_THAT(colours.current, ElementsAre(kRed, kBlack));
+  EXPECT_THAT(colours.fresh, ElementsAre(kRed, kBlack));
+  EXPECT_TRUE(RowShows(Right(), 0, kRed));
+  EXPECT_FALSE(RowShows(Right(), 1, kRed));
+  EXPECT_TRUE(RowShows(Right(), 1, kBlack));
+  EXPECT_TRUE(RowShows(Left(), 0, kRed));
+  EXPECT_FALSE(RowShows(Left(), 1, kRed));
+}
+
+TEST_F(ConfigDialogTest, OfTwoIdenticalNewRulesOnlyTheFirstIsBlack) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-92"});
+  Open();
+  ClickRow(Left(), 0);
+  EXPECT_THAT(ConfigRowColours().current, ElementsAre(kBlack));
+  EXPECT_THAT(ConfigRowColours().fresh, ElementsAre(kBlack, kRed));
+}
+
+TEST_F(ConfigDialogTest, RowsShowTheLastMarkingUntilTheNextSelection) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  // The first opening: nothing marked yet, every row black.
+  EXPECT_TRUE(RowShows(Right(), 0, kBlack));
+  EXPECT_FALSE(RowShows(Right(), 0, kRed));
+  ClickRow(Right(), 0);
+  EXPECT_TRUE(RowShows(Right(), 0, kRed));
+  dialog->reject();
+  dialog.reset();
+
+  // A later opening over other rules still shows the old marking, until a
+  // selection marks again.
+  fresh.Clear();
+  Add(fresh, {.gsm = "А-92"});
+  Open();
+  EXPECT_TRUE(RowShows(Right(), 0, kRed));
+  EXPECT_TRUE(RowShows(Left(), 0, kRed));
+  ClickRow(Right(), 0);
+  EXPECT_FALSE(RowShows(Right(), 0, kRed));
+  EXPECT_FALSE(RowShows(Left(), 0, kRed));
+}
+
+TEST_F(ConfigDialogTest, MoreThan300RulesAreMarkedAndDrawn) {
+  // Rule i of the current list has an identical copy at i in the new list,
+  // except every seventh; the current list has 30 rules more.
+  constexpr int kCurrent = 350;
+  constexpr int kNew = 320;
+  std::vector<std::string> names;
+  for (int i = 0; i < kCurrent; ++i) names.push_back(Cp1251ToUtf8(Format("G%d", {i})));
+  for (int i = 0; i < kCurrent; ++i) Add(current, {.gsm = names[i].c_str()});
+  for (int i = 0; i < kNew; ++i) Add(fresh, {.gsm = i % 7 == 0 ? "X" : names[i].c_str()});
+  Open();
+  ClickRow(Right(), 1);
+  const RowColourTables& colours = ConfigRowColours();
+  ASSERT_EQ(colours.current.size(), static_cast<size_t>(kCurrent));
+  ASSERT_EQ(colours.fresh.size(), static_cast<size_t>(kNew));
+  for (int i = 0; i < kCurrent; ++i) {
+    EXPECT_EQ(colours.current[i], i < kNew && i % 7 != 0 ? kBlack : kRed) << i;
+  }
+  for (int i = 0; i < kNew; ++i) EXPECT_EQ(colours.fresh[i], i % 7 != 0 ? kBlack : kRed) << i;
+
+  Left()->scrollToItem(Left()->topLevelItem(kCurrent - 1));
+  EXPECT_TRUE(RowShows(Left(), kCurrent - 1, kRed));
+  Right()->scrollToItem(Right()->topLevelItem(kNew - 1));
+  EXPECT_FALSE(RowShows(Right(), kNew - 1, kRed));      // 319
+  EXPECT_TRUE(RowShows(Right(), kNew - 5, kRed));       // 315
+}
+
+// --- Drawing ------------------------------------------------------------------
+
+QRgb PixelAt(QTreeWidget* view, const QPoint& point) {
+  return view->viewport()->grab().toImage().pixel(point);
+}
+
+TEST_F(ConfigDialogTest, TheFocusRowIsLightBlueInTheFocusedListAndSilverElsewhere) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  ClickRow(Right(), 1);
+  // A point of the last column right of its text, inside the row.
+  auto blank = [](QTreeWidget* view, int row) {
+    const QRect rect = view->visualItemRect(view->topLevelItem(row));
+    const int right = view->header()->sectionViewportPosition(4) + view->columnWidth(4) - 1;
+    return QPoint(right - 4, rect.center().y());
+  };
+  EXPECT_EQ(PixelAt(Right(), blank(Right(), 1)), qRgb(166, 202, 240));
+  EXPECT_EQ(PixelAt(Right(), blank(Right(), 0)), qRgb(255, 255, 255));
+  // The grid: the last pixel column of a cell and the last pixel row of a
+  // row are left to the grid colour.
+  const QRect row0 = Right()->visualItemRect(Right()->topLevelItem(0));
+  const int end0 = Right()->columnWidth(0) - 1;
+  const QRgb grid = QApplication::palette().color(QPalette::Button).rgb();
+  EXPECT_EQ(PixelAt(Right(), {end0, row0.center().y()}), grid);
+  EXPECT_EQ(PixelAt(Right(), {end0 + 10, row0.bottom()}), grid);
+
+  ClickRow(Left(), 0);
+  EXPECT_EQ(PixelAt(Right(), blank(Right(), 1)), qRgb(192, 192, 192));
+  EXPECT_EQ(PixelAt(Left(), blank(Left(), 0)), qRgb(166, 202, 240));
+}
+
+// --- Modes ----------------------------------------------------------------------
+
+TEST_F(ConfigDialogTest, EnteringTheLeftListSwitchesToViewMode) {
+  Add(current, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  ClickRow(Left(), 0);
+  EXPECT_EQ(Button("EditBtn")->text(), Q("Просмотр"));
+  for (const char* name : {"AddBtn", "DelBtn", "SaveToFileBtn", "LoadFromFileBtn"}) {
+    EXPECT_FALSE(Button(name)->isEnabled()) << name;
+  }
+  for (const char* name : {"EditBtn", "SaveBtn", "CancelBtn", "CompareBtn", "bu_test"}) {
+    EXPECT_TRUE(Button(name)->isEnabled()) << name;
+  }
+
+  // Viewing a rule of the current list changes nothing.
+  QString shownFuel;
+  ModalWatch viewing([&](QWidget& modal) {
+    shownFuel = modal.findChild<QComboBox*>("GSMCB")->currentText();
+    QTest::mouseClick(modal.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+  });
+  Click("EditBtn");
+  EXPECT_TRUE(viewing.Seen());
+  EXPECT_EQ(shownFuel, Q("А-92"));
+  EXPECT_TRUE(GetsFocus(Left()));
+  EXPECT_EQ(Button("EditBtn")->text(), Q("Просмотр"));
+  EXPECT_EQ(current.Count(), 1);
+
+  ClickRow(Right(), 0);
+  EXPECT_EQ(Button("EditBtn")->text(), Q("Изменить"));
+  for (const char* name : {"AddBtn", "DelBtn", "SaveToFileBtn", "LoadFromFileBtn"}) {
+    EXPECT_TRUE(Button(name)->isEnabled()) << name;
+  }
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, EnterAndDoubleClickEditTheSelectedRule) {
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  const std::function<void()> gestures[] = {
+      [&] { QTest::keyClick(Right(), Qt::Key_Return); },
+      [&] { QTest::keyClick(Right(), Qt::Key_Enter); },
+      [&] {
+        const QRect rect = Right()->visualItemRect(Right()->topLevelItem(1));
+        QTest::mouseDClick(Right()->viewport(), Qt::LeftButton, {}, rect.center());
+      },
+  };
+  for (const auto& gesture : gestures) {
+    ClickRow(Right(), 1);
+    QString shownFuel;
+    ModalWatch editing([&](QWidget& modal) {
+      shownFuel = modal.findChild<QComboBox*>("GSMCB")->currentText();
+      QTest::mouseClick(modal.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    });
+    gesture();
+    EXPECT_TRUE(editing.Seen());
+    EXPECT_EQ(shownFuel, Q("А-95"));
+    EXPECT_TRUE(dialog->isVisible());  // Enter did not reach "Записать"
+  }
+  // Editing a rule of the new list counts as a change, even when cancelled.
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+// --- Leaving ----------------------------------------------------------------------
+
+TEST_F(ConfigDialogTest, SaveAndCancelAskOnlyAfterChanges) {
+  struct Case {
+    const char* button;
+    bool change;
+    std::optional<MbResult> answer;
+    const char* question;
+    bool closes;
+    bool written;
+  };
+  const Case cases[] = {
+      {"SaveBtn", false, std::nullopt, nullptr, true, false},
+      {"SaveBtn", true, MbResult::Yes, "Сохранить изменения?", true, true},
+      {"SaveBtn", true, MbResult::No, "Сохранить изменения?", false, false},
+      {"CancelBtn", false, std::nullopt, nullptr, true, false},
+      {"CancelBtn", true, MbResult::Yes, "Отменить изменения?", true, false},
+      {"CancelBtn", true, MbResult::No, "Отменить изменения?", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.change ? " after a change" : " unchanged") +
+                 (c.answer == MbResult::No ? ", No" : ""));
+    std::filesystem::remove(temp / "new.ini");
+    fresh.Clear();
+    Add(fresh, {.gsm = "А-92"});
+    Add(fresh, {.gsm = "А-95"});
+    Open();
+    if (c.change) {
+      ClickRow(Right(), 0);
+      Click("DelBtn");
+    }
+    boxes.ClearBoxes();
+    if (c.answer) boxes.QueueAnswer(*c.answer);
+    Click(c.button);
+    if (c.question) {
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Boxes()[0].text, M(c.question));
+      EXPECT_EQ(boxes.Boxes()[0].caption, M("Бонусы и скидки"));
+      EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Warning);
+      EXPECT_EQ(boxes.Boxes()[0].buttons, MbButtons::YesNo);
+    } else {
+      EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    EXPECT_EQ(std::filesystem::exists(temp / "new.ini"), c.written);
+    if (c.written) {
+      CDiscountList saved(context);
+      saved.LoadFromFile(dialog->FileName);
+      ASSERT_EQ(saved.Count(), 1);
+      EXPECT_EQ(saved.Get(0)->m_Gsm, M("А-95"));
+    }
+    if (!c.closes) EXPECT_EQ(Right()->topLevelItemCount(), c.change ? 1 : 2);
+    dialog.reset();
+  }
+}
+
+TEST_F(ConfigDialogTest, EscAsksLikeCancelAndTheCloseBoxDoesNot) {
+  Add(fresh, {});
+  Open();
+  ClickRow(Right(), 0);
+  Click("DelBtn");
+  boxes.QueueAnswer(MbResult::No);
+  QTest::keyClick(dialog.get(), Qt::Key_Escape);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Boxes()[0].text, M("Отменить изменения?"));
+  EXPECT_TRUE(dialog->isVisible());
+
+  boxes.ClearBoxes();
+  dialog->close();
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_FALSE(std::filesystem::exists(temp / "new.ini"));
+}
+
+// --- Files ---------------------------------------------------------------------------
+
+TEST_F(ConfigDialogTest, SaveToFileWritesTheNewListWithoutCountingAsAChange) {
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  Open();
+  dialog->fileToSave = QString::fromStdString((temp / "copy.ini").string());
+  Click("SaveToFileBtn");
+  EXPECT_EQ(dialog->filesAsked, 1);
+  CDiscountList saved(context);
+  saved.LoadFromFile((temp / "copy.ini").string());
+  EXPECT_EQ(saved.Count(), 2);
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, LoadFromFileReplacesTheNewList) {
+  CDiscountList stored(context);
+  Add(stored, {.payment = 1, .gsm = "ДТ"});
+  Add(stored, {.payment = 0, .gsm = "А-95"});
+  Add(stored, {.payment = 2, .gsm = "А-92"});
+  stored.SaveToFile((temp / "other.ini").string());
+  Add(fresh, {.gsm = "А-92"});
+  Open();
+
+  Click("LoadFromFileBtn");  // cancelled: nothing happens
+  EXPECT_EQ(dialog->filesAsked, 1);
+  EXPECT_EQ(fresh.Count(), 1);
+
+  dialog->fileToLoad = QString::fromStdString((temp / "other.ini").string());
+  Click("LoadFromFileBtn");
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-95"), Q("ДТ"), Q("А-92")));
+  EXPECT_EQ(current.Count(), 0);
+  EXPECT_TRUE(AsksBeforeCancel());
+}
+
+// --- Test dialog -------------------------------------------------------------------
+
+TEST_F(ConfigDialogTest, TestButtonShowsTheOneTestDialog) {
+  Open();
+  for (int use = 0; use < 2; ++use) {
+    ModalWatch shown([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+    Click("bu_test");
+    EXPECT_TRUE(shown.Seen());
+    EXPECT_STREQ(shown.ClassName(), "velnor::ui::TTestForm");
+  }
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// --- Form state ---------------------------------------------------------------------
+
+TEST_F(ConfigDialogTest, ColumnWidthsAreRestoredFromTheLastClosing) {
+  QSettings(QStringLiteral("Velnor7"), QStringLiteral("Velnor7")).remove(QStringLiteral("TfmConfig"));
+  Open();
+  for (QTreeWidget* view : {Left(), Right()}) {
+    std::vector<int> widths;
+    for (int c = 0; c < view->columnCount(); ++c) widths.push_back(view->columnWidth(c));
+    EXPECT_THAT(widths, ElementsAre(26, 98, 63, 100, 130));
+  }
+  Left()->setColumnWidth(1, 150);
+  Right()->setColumnWidth(4, 77);
+  dialog->reject();
+  dialog.reset();
+
+  Open();
+  EXPECT_EQ(Left()->columnWidth(1), 150);
+  EXPECT_EQ(Left()->columnWidth(4), 130);
+  EXPECT_EQ(Right()->columnWidth(1), 98);
+  EXPECT_EQ(Right()->columnWidth(4), 77);
+  dialog->reject();
+  QSettings(QStringLiteral("Velnor7"), QStringLiteral("Velnor7")).remove(QStringLiteral("TfmConfig"));
+}
+
+}  // namespace
+}  // namespace velnor::ui
