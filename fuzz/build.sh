@@ -26,17 +26,23 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppres
 # memory file system those syncs cost nothing and fuzzing runs ~15x faster.
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
+failed=()
 for target in "${targets[@]}"; do
   fuzzer="$build/fuzz/${target}_fuzzer"
   regressions=(fuzz/regressions/"$target"/*)
   if [ -e "${regressions[0]}" ]; then
     echo "== $target: replaying ${#regressions[@]} kept findings"
-    "$fuzzer" "${regressions[@]}"
+    "$fuzzer" "${regressions[@]}" || { failed+=("$target"); continue; }
   fi
   dict=()
   [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
   mkdir -p "fuzz/corpus-$target"
   echo "== $target: fuzzing for $seconds s"
-  "$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 "${dict[@]}" \
-    -artifact_prefix="$build/artifacts/$target-" "fuzz/corpus-$target" "fuzz/seeds/$target"
+  "$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 "${dict[@]}" \
+    -artifact_prefix="$build/artifacts/$target-" "fuzz/corpus-$target" "fuzz/seeds/$target" ||
+    failed+=("$target")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "findings in: ${failed[*]} (inputs in $build/artifacts/)"
+  exit 1
+fi

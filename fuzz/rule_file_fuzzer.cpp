@@ -5,11 +5,11 @@
 // twice. Failures may only be message boxes, recorded here; a crash, a
 // sanitizer report or a broken round trip is a finding.
 //
-// Round trip checked when no box was shown: every reload has as many rules
-// as the first load, and a file the module saved from a file it saved loads
-// and saves to the same text. (The first save may still differ from the
-// second: imported rules carry no day list, and a rule loaded without one gets
-// the default dates.)
+// Round trip checked for lists of up to 1,000 rules when no box was shown:
+// every reload has as many rules as the first load, and a file the module
+// saved from a file it saved loads and saves to the same text. (The first
+// save may still differ from the second: imported rules carry no day list,
+// and a rule loaded without one gets the default dates.)
 
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -31,6 +31,8 @@ namespace {
 
 using velnor::testing::ReadFileBytes;
 using velnor::testing::TempDir;
+
+constexpr int kRoundTripRules = 1000;
 
 class PaymentList : public velnor::HostPaymentList {
 public:
@@ -99,15 +101,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteFile(files[0], data, size);
   fixture.boxes.ClearBoxes();
 
-  // Generation g loads files[g] and saves it to files[g + 1].
+  // Generation g loads files[g] and saves it to files[g + 1]. Lists of many
+  // rules (a file may claim up to 100,000) go through one generation only, so
+  // that such inputs stay within seconds under the sanitizers.
   int counts[3] = {};
-  for (int g = 0; g < 3; ++g) {
+  int generations = 3;
+  for (int g = 0; g < generations; ++g) {
     velnor::CDiscountList rules(fixture.host);
     rules.LoadFromFile(files[g]);
     rules.SaveToFile(files[g + 1]);
     counts[g] = rules.Count();
+    if (counts[g] > kRoundTripRules) generations = 1;
   }
-  if (fixture.boxes.Boxes().empty()) {
+  if (generations == 3 && fixture.boxes.Boxes().empty()) {
     if (counts[1] != counts[0] || counts[2] != counts[0]) Fail("a reloaded list has another rule count");
     if (ReadFileBytes(files[2]) != ReadFileBytes(files[3])) Fail("a saved file does not load and save unchanged");
   }

@@ -129,9 +129,11 @@ Variant SaleParams(const Command& command) {
 
 int ExecuteCommand(Session& session, const Command& command, const OutputOptions& output,
                    std::ostream& out) {
+  const bool first = !session.Used();
+  if (command.name != CommandName::Run) session.MarkUsed();
   switch (command.name) {
     case CommandName::Init:
-      session.Init();
+      if (!first) session.Init();
       out << session.RulesLoaded() << '\n';
       break;
     case CommandName::Discount:

@@ -51,6 +51,10 @@ public:
   int RulesLoaded() const;
   // Init again (LoadFile true), as a host does to reload the rules.
   void Init();
+  // Whether a command has run on this session: `init` as the first command
+  // reports the session's own Init instead of repeating it.
+  bool Used() const { return used_; }
+  void MarkUsed() { used_ = true; }
 
 private:
   StationPaths paths_;
@@ -58,6 +62,7 @@ private:
   StationCallbacks callbacks_;
   std::unique_ptr<LoadedModule> module_;
   Variant rules_;
+  bool used_ = false;
 };
 
 }  // namespace velnor::station

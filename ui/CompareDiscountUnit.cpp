@@ -267,7 +267,6 @@ QScrollArea* TCompareDiscountForm::CreateScrollBox() {
   ScrollBox1 = new QScrollArea(this);
   ScrollBox1->setObjectName("ScrollBox1");
   ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   ScrollBox1->verticalScrollBar()->setTracking(true);  // follows the thumb while dragging
   ScrollBox1->setWidget(content);
   return ScrollBox1;

@@ -1,5 +1,6 @@
 #include "ui/qt_message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <utility>
@@ -58,7 +59,12 @@ QString BoxText(const std::string& cp1251) {
 }  // namespace
 
 MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
-  QMessageBox box(IconOf(request.icon), BoxText(request.caption), BoxText(request.text));
+  // A box of the module names no owner window; it is shown over the window
+  // the operator works in, which gets the activation back when it closes.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (owner == nullptr) owner = QApplication::activeWindow();
+  QMessageBox box(IconOf(request.icon), BoxText(request.caption), BoxText(request.text),
+                  QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
   const auto buttons = ButtonsOf(request.buttons);
   for (const auto& [button, answer] : buttons) box.addButton(button);
@@ -66,13 +72,14 @@ MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
   for (const auto& [button, answer] : buttons) {
     if (answer == defaultAnswer) box.setDefaultButton(button);
   }
-  if (request.flags & platform::kMbTopMost) {
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
-  }
   // A task-modal box disables every window of the application; the others
   // have no owner window to block, and exec() makes them application modal
   // all the same, so the caller always gets its answer before going on.
+  // (Setting the modality resets the window flags: it comes first.)
   if (request.flags & platform::kMbTaskModal) box.setWindowModality(Qt::ApplicationModal);
+  if (request.flags & platform::kMbTopMost) {
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+  }
   box.exec();
   const QAbstractButton* clicked = box.clickedButton();
   for (const auto& [button, answer] : buttons) {

@@ -363,6 +363,11 @@ void TfmConfig::MarkTwins() {
   DscList2->viewport()->update();
 }
 
+void TfmConfig::ShowChild(QDialog& dialog) {
+  dialog.exec();
+  activateWindow();
+}
+
 void TfmConfig::FocusList(QTreeWidget* view) {
   view->setFocus(Qt::OtherFocusReason);
   if (!view->hasFocus()) DscList2Enter(view);
@@ -391,7 +396,7 @@ void TfmConfig::AddBtnClick() {
     if (ActiveList != &newRules_) return;
     SelIndex = -1;
     editor_.PrepareEdit(-1, *ActiveList);
-    editor_.exec();
+    ShowChild(editor_);
     NewListChanged();
   });
 }
@@ -400,7 +405,7 @@ void TfmConfig::EditBtnClick() {
   Guarded([this] {
     if (!HasSelectedRule()) return;
     editor_.PrepareEdit(SelIndex, *ActiveList);
-    editor_.exec();
+    ShowChild(editor_);
     if (ActiveList == &newRules_) {
       NewListChanged();
     } else {
@@ -425,7 +430,7 @@ void TfmConfig::CompareBtnClick() {
     const int right = SelectedRow(DscList2);
     if (right < 0) return Warn(QStringLiteral("Не выбрана скидка в правом окне!"));
     compare_.ShowRules(left, right);
-    compare_.exec();
+    ShowChild(compare_);
     if (ActiveList == &newRules_) {
       NewListChanged();
     } else {
@@ -484,7 +489,7 @@ void TfmConfig::bu_testClick() {
   Guarded([this] {
     TTestForm& form = testForm_();
     form.SetRuleLists(currentRules_, newRules_);
-    form.exec();
+    ShowChild(form);
   });
 }
 

@@ -78,6 +78,9 @@ private:
   void FillRuleList(QTreeWidget* view, CDiscountList& list);
   void SetEditMode(bool editable);
   void MarkTwins();
+  // Shows a dialog opened from here modally. Those dialogs have no owner
+  // window, so this one asks for the activation back when it closes.
+  void ShowChild(QDialog& dialog);
   // Gives `view` the input focus. When the focus cannot move now (the
   // dialog is not the active window) the view is entered all the same.
   void FocusList(QTreeWidget* view);

@@ -157,21 +157,21 @@ TEST_F(ConfigurationFlowTest, ShowsTheMainDialogOverBothFilesAndKeepsOnlyTheComp
 
   QPointer<TfmConfig> main;
   int leftRows = -1, rightRows = -1;
-  platform::MessageBoxer* boxesWhileShown = nullptr;
+  bool qtBoxesWhileShown = false;
   ModalWatch watch([&](QWidget& modal) {
     main = qobject_cast<TfmConfig*>(&modal);
     if (!main) return static_cast<QDialog&>(modal).reject();
     EXPECT_EQ(main->FileName, newFile);
     leftRows = main->findChild<QTreeWidget*>("DscList")->topLevelItemCount();
     rightRows = main->findChild<QTreeWidget*>("DscList2")->topLevelItemCount();
-    boxesWhileShown = InstalledBoxer();
+    qtBoxesWhileShown = dynamic_cast<QtMessageBoxer*>(InstalledBoxer()) != nullptr;
     QTest::mouseClick(main->findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
   });
   EXPECT_TRUE(Configure(state, (temp / "current.ini").string(), newFile));
   ASSERT_TRUE(watch.Seen());
   EXPECT_EQ(leftRows, 2);
   EXPECT_EQ(rightRows, 3);
-  EXPECT_NE(dynamic_cast<QtMessageBoxer*>(boxesWhileShown), nullptr);
+  EXPECT_TRUE(qtBoxesWhileShown);
   EXPECT_EQ(InstalledBoxer(), &*recorder);
   // The main dialog and the editor are gone; the comparison dialog stays
   // until the next configuration call.
@@ -254,9 +254,9 @@ TEST_F(ConfigurationFlowTest, TheTestDialogIsOneInstanceForAllConfigurationCalls
   EXPECT_EQ(testForms[0], testForms[1]);
 }
 
-// Run in a process of its own without a QApplication and without any display
-// variable (see qt_test_main.cpp); skipped in the normal run.
-TEST(NoDisplayChild, ConfigurationFailsSayingWhy) {
+// Run by NoDisplayTest in a process of its own, without a QApplication and
+// without any display variable (see qt_test_main.cpp).
+TEST(NoDisplayChild, DISABLED_ConfigurationFailsSayingWhy) {
   const char* directory = getenv("VELNOR_UI_TESTS_DIRECTORY");
   if (getenv("VELNOR_UI_TESTS_WITHOUT_APPLICATION") == nullptr || directory == nullptr) {
     GTEST_SKIP() << "runs only in the child process of NoDisplayTest";
@@ -286,7 +286,8 @@ TEST(NoDisplayTest, ConfigurationFailsAndSaysSoOnStderrAndInTheLog) {
   environment.insert("VELNOR_UI_TESTS_DIRECTORY", QString::fromStdString(temp.Path().string()));
   child.setProcessEnvironment(environment);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_filter=NoDisplayChild.ConfigurationFailsSayingWhy"});
+              {"--gtest_also_run_disabled_tests",
+               "--gtest_filter=NoDisplayChild.DISABLED_ConfigurationFailsSayingWhy"});
   ASSERT_TRUE(child.waitForFinished(60000));
   const std::string out = child.readAllStandardOutput().toStdString();
   const std::string err = child.readAllStandardError().toStdString();

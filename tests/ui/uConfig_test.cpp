@@ -690,7 +690,9 @@ TEST_F(ConfigDialogTest, SaveAndCancelAskOnlyAfterChanges) {
       ASSERT_EQ(saved.Count(), 1);
       EXPECT_EQ(saved.Get(0)->m_Gsm, M("А-95"));
     }
-    if (!c.closes) EXPECT_EQ(Right()->topLevelItemCount(), c.change ? 1 : 2);
+    if (!c.closes) {
+      EXPECT_EQ(Right()->topLevelItemCount(), c.change ? 1 : 2);
+    }
     dialog.reset();
   }
 }
