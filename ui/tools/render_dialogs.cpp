@@ -1,0 +1,158 @@
+// velnor-render-dialogs OUTPUT_DIR
+//
+// Renders the configuration dialogs offscreen to PNG files in OUTPUT_DIR,
+// filled from the demo station (the project's demo/ directory, laid out as a
+// station by velnor-host's own code): the main dialog over the demo rules and
+// a changed copy of them, the rule editor on a rule, the comparison of two
+// differing rules and the discount test dialog after a calculation.
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPixmap>
+#include <QTimeEdit>
+#include <QTreeWidget>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "demo_station.h"
+#include "engine/discount_list.h"
+#include "host_callbacks.h"
+#include "platform/paths.h"
+#include "station_config.h"
+#include "support/payment_catalogue.h"
+#include "ui/CompareDiscountUnit.h"
+#include "ui/TestUnit.h"
+#include "ui/uConfig.h"
+#include "ui/uItemConfig.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velnor;
+
+// Rules of the demo station and the host that answers for them.
+struct DemoStation {
+  explicit DemoStation(const fs::path& directory)
+      : config(station::StationConfig::Load(directory / "station.conf")), callbacks(config) {
+    context.hostPrice = station::StationCallbacks::PriceProc;
+    context.hostRequest = station::StationCallbacks::RequestProc;
+    context.hostOwnPrice = station::StationCallbacks::OwnPriceProc;
+    context.officeMode = config.Office();
+    catalogue = std::make_unique<CPayment>(context);
+    context.catalogue = catalogue.get();
+    catalogue->ReloadFromHost();
+  }
+
+  station::StationConfig config;
+  station::StationCallbacks callbacks;
+  HostContext context;
+  std::unique_ptr<CPayment> catalogue;
+};
+
+// The new configuration differs from the one in force: the day rate for cash
+// is raised and the switched-off promotion is gone.
+void PrepareNewConfiguration(CDiscountList& rules) {
+  rules.Get(0)->SetItem(1, 40, 3.5);
+  rules.Delete(4);
+}
+
+// The position of the first rule that `wanted` accepts.
+int Find(const CDiscountList& rules, const std::function<bool(const CDiscount&)>& wanted) {
+  for (int i = 0; i < rules.Count(); ++i) {
+    if (wanted(*rules.Get(i))) return i;
+  }
+  throw std::runtime_error("the demo rules lack a rule to show");
+}
+
+// The demo's cash rule for the day: two percentage rows.
+bool CashByDay(const CDiscount& rule) {
+  return rule.m_Payment == 0 && rule.m_Items.size() == 2 && rule.m_Items[0]->m_Type == 1;
+}
+
+void Save(QWidget& widget, const fs::path& file) {
+  widget.show();
+  QApplication::processEvents();
+  if (!widget.grab().save(QString::fromStdString(file.string()), "PNG")) {
+    throw std::runtime_error("cannot write " + file.string());
+  }
+  std::printf("%s\n", file.string().c_str());
+}
+
+void Render(const fs::path& output) {
+  const fs::path stationDir = station::CreateDemoStation(station::DemoSource(), "");
+  struct Remove {
+    fs::path dir;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } remove{stationDir};
+  setenv("VELNOR_DB_AZS", (stationDir / "azs.db").c_str(), 1);
+
+  DemoStation demo(stationDir);
+  const std::string ruleFile = platform::ModuleTextFromPath(stationDir / "windows" / "cnf.INI");
+  CDiscountList current(demo.context);
+  CDiscountList fresh(demo.context);
+  current.LoadFromFile(ruleFile);
+  fresh.LoadFromFile(ruleFile);
+  PrepareNewConfiguration(fresh);
+
+  ui::TfmItemConfig editor(current);
+  ui::TCompareDiscountForm compare(current, fresh);
+  ui::TTestForm test;
+  ui::TfmConfig main(current, fresh, editor, compare, [&]() -> ui::TTestForm& { return test; });
+  main.show();
+  // A selection marks the rules without an identical counterpart.
+  auto* right = main.findChild<QTreeWidget*>("DscList2");
+  right->setCurrentItem(right->topLevelItem(0));
+  Save(main, output / "config-main.png");
+
+  // (The dialog has sorted both lists by payment.) A statement rule, with
+  // its sub-payment.
+  editor.PrepareEdit(Find(fresh, [](const CDiscount& rule) { return rule.m_Payment == 4; }), fresh);
+  Save(editor, output / "config-rule-editor.png");
+  editor.hide();
+
+  compare.ShowRules(Find(current, CashByDay), Find(fresh, CashByDay));
+  Save(compare, output / "config-compare.png");
+  compare.hide();
+
+  test.SetRuleLists(current, fresh);
+  test.show();
+  test.findChild<QTimeEdit*>("DateTimePicker2")->setTime(QTime(12, 0));
+  test.findChild<QDoubleSpinBox*>("RxSpinEdit1")->setValue(45);
+  Save(test, output / "config-test.png");
+  test.hide();
+  main.hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: velnor-render-dialogs OUTPUT_DIR\n");
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  try {
+    const fs::path output = argv[1];
+    fs::create_directories(output);
+    Render(output);
+  } catch (const velnor::Exception& e) {
+    std::fprintf(stderr, "velnor-render-dialogs: %s\n", velnor::Cp1251ToUtf8(e.what()).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velnor-render-dialogs: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
