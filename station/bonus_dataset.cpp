@@ -270,13 +270,20 @@ void SqliteBonusTable::ReloadCurrentRow() {
   }
 }
 
-void SqliteBonusTable::PostPending() {
-  if (mode_ != Mode::Browse) Post();
+void SqliteBonusTable::DropPending() {
+  if (mode_ == Mode::Browse) return;
+  mode_ = Mode::Browse;
+  if (rowid_) {
+    ReloadCurrentRow();
+  } else {
+    values_.assign(values_.size(), Value());
+    changed_.assign(values_.size(), false);
+  }
 }
 
 bool SqliteBonusTable::Locate(const std::string& keyFields, const Variant& keyValues) {
   CheckActive("Locate");
-  PostPending();
+  DropPending();
   std::vector<Field*> keys;
   for (const std::string& name : SplitKeyFields(keyFields))
     keys.push_back(static_cast<Field*>(&FieldByName(name)));
@@ -317,7 +324,7 @@ void SqliteBonusTable::Edit() {
 
 void SqliteBonusTable::Insert() {
   CheckActive("Insert");
-  PostPending();
+  DropPending();
   mode_ = Mode::Insert;
   values_.assign(values_.size(), Value());
   changed_.assign(values_.size(), false);

@@ -32,7 +32,8 @@ public:
   void Close() override;
   HostField* FindField(const std::string& name) override;
   HostField& FieldByName(const std::string& name) override;
-  // A pending Insert or Edit is posted first, as a dataset does.
+  // Only Post writes: the interface has no Cancel, so a row left unposted
+  // (a transfer that failed part-way) is dropped by Locate, Insert and Close.
   bool Locate(const std::string& keyFields, const Variant& keyValues) override;
   void Edit() override;
   void Insert() override;
@@ -49,7 +50,7 @@ private:
   void LoadRow(SqliteStatement& row);
   void LoadFirstRow();
   void ReloadCurrentRow();
-  void PostPending();
+  void DropPending();
   [[noreturn]] void Fail(const std::string& message) const;
 
   std::filesystem::path database_;

@@ -24,7 +24,7 @@ std::string NumberText(long double value, const OutputOptions& output) {
   return FloatToStr(value, output.exact ? 21 : 15);
 }
 
-long double Query(const ModuleExports& api, const Command& c, const Variant& params) {
+long double Query(const Velnor7Api& api, const Command& c, const Variant& params) {
   const auto byte = static_cast<uint8_t>(c.code);
   const char* fuel = Text(c.fuel);
   switch (c.name) {
@@ -51,7 +51,7 @@ long double Query(const ModuleExports& api, const Command& c, const Variant& par
   return api.GetLitreEx(byte, c.ownPriceArg, fuel, c.amount, &params);
 }
 
-void Sale(const ModuleExports& api, const Command& c) {
+void Sale(const Velnor7Api& api, const Command& c) {
   const Variant params = SaleParams(c);
   if (c.wide)
     api.SaveDscInfoEx3(c.code, Text(c.fuel), c.kaArg, c.volume, c.quantity, c.amount, 0, &params);

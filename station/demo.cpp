@@ -141,7 +141,7 @@ public:
 
 private:
   void Sale(const Command& c) {
-    const ModuleExports& api = session_.Api();
+    const Velnor7Api& api = session_.Api();
     const Variant params = SaleParams(c);
     const char* fuel = c.fuel.c_str();
     const long double discount = api.GetDiscountEx2(c.code, 0, fuel, c.quantity, &params);

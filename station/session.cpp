@@ -1,7 +1,10 @@
 #include "session.h"
 
+#include <dlfcn.h>
+#include <link.h>
 #include <stdlib.h>
 
+#include <set>
 #include <system_error>
 
 #include "errors.h"
@@ -26,6 +29,29 @@ const char* Setting(const char* name) {
 void SetEnvironment(const char* name, const fs::path& value) {
   if (setenv(name, value.c_str(), 1) != 0)
     throw HostError(std::string("cannot set ") + name + " for the module");
+}
+
+std::set<std::string> LoadedObjects() {
+  std::set<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        if (info->dlpi_name && *info->dlpi_name)
+          static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+// The libraries the module brought along stay in the process when it is
+// unloaded, as in a host that uses them itself: only Velnor7.so comes and
+// goes. Some of them (Qt's OpenMP runtime) leak a little on every unload.
+void KeepLibrariesOf(const Velnor7Api& api, const std::set<std::string>& before) {
+  Dl_info module{};
+  if (!dladdr(reinterpret_cast<void*>(api.Init), &module) || !module.dli_fname) return;
+  for (const std::string& name : LoadedObjects())
+    if (!before.contains(name) && name != module.dli_fname)
+      dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -63,14 +89,13 @@ std::string ResolveModule(const std::optional<std::string>& option) {
 
 Session::Session(const fs::path& station, const std::string& modulePath)
     : paths_(station), config_(StationConfig::Load(paths_.conf)), callbacks_(config_) {
-  std::error_code error;
-  fs::create_directories(paths_.windows, error);
-  if (error) throw HostError("cannot create " + paths_.windows.string() + ": " + error.message());
   // A station is self-contained: the module finds everything in its directory.
   SetEnvironment("VELNOR_WINDIR", paths_.windows);
   SetEnvironment("VELNOR_REGISTRY", paths_.registry);
   SetEnvironment("VELNOR_DB_AZS", paths_.azs);
-  module_ = std::make_unique<LoadedModule>(modulePath);
+  const std::set<std::string> loaded = LoadedObjects();
+  module_ = std::make_unique<Velnor7Module>(modulePath);
+  KeepLibrariesOf(Api(), loaded);
   Init();
   Api().RegCallBack(0, reinterpret_cast<void*>(&StationCallbacks::OwnPriceProc));
 }

@@ -1,7 +1,7 @@
 // One loaded module serving one station: the station's configuration read,
 // the module's environment pointed at the station directory, the module
-// loaded and initialised (Init with LoadFile true, RegCallBack 0), and
-// unloaded when the session ends.
+// loaded (dlopen, the 17 exports bound by name) and initialised (Init with
+// LoadFile true, RegCallBack 0), and unloaded when the session ends.
 #pragma once
 
 #include <filesystem>
@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host_callbacks.h"
-#include "module_loader.h"
 #include "station_config.h"
+#include "velnor7/module_loader.h"
 
 namespace velnor::station {
 
@@ -43,7 +43,7 @@ public:
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  const ModuleExports& Api() const { return module_->Exports(); }
+  const Velnor7Api& Api() const { return module_->Api(); }
   const StationConfig& Config() const { return config_; }
   const StationPaths& Paths() const { return paths_; }
 
@@ -60,7 +60,7 @@ private:
   StationPaths paths_;
   StationConfig config_;
   StationCallbacks callbacks_;
-  std::unique_ptr<LoadedModule> module_;
+  std::unique_ptr<Velnor7Module> module_;
   Variant rules_;
   bool used_ = false;
 };

@@ -210,24 +210,39 @@ TEST_F(BonusDatasetTest, FieldsAreExactlyTheTableColumns) {
     EXPECT_NE(table.FindField(present), nullptr) << present;
 }
 
-TEST_F(BonusDatasetTest, CloseDropsAnUnpostedRowAndLocatePostsAPendingOne) {
-  Create(kFullTable);
-  {
-    SqliteBonusTable table(file_);
-    table.Open();
+// The interface has no Cancel: a row the module abandons after a failure is
+// never posted, whatever comes next.
+TEST_F(BonusDatasetTest, OnlyPostWritesAnAbandonedRowIsDropped) {
+  Create(kFullTable, "INSERT INTO BonusTable(SmenaNum, GSM) VALUES (1, 'А-92');");
+  const auto abandon = [](SqliteBonusTable& table, int32_t shift) {
     table.Insert();
-    table.FieldByName("SmenaNum").SetAsInteger(1);
-    table.Close();
-    EXPECT_FALSE(table.Active());
-  }
-  EXPECT_TRUE(Database(file_).Rows().empty());
-
+    table.FieldByName("SmenaNum").SetAsInteger(shift);
+  };
   SqliteBonusTable table(file_);
   table.Open();
-  table.Insert();
-  table.FieldByName("SmenaNum").SetAsInteger(2);
-  EXPECT_TRUE(table.Locate("SmenaNum", Variant(2)));
-  EXPECT_EQ(Database(file_).Rows().size(), 1u);
+  abandon(table, 2);
+  table.Insert();  // the next record's row
+  table.FieldByName("SmenaNum").SetAsInteger(3);
+  table.Post();
+  abandon(table, 4);
+  EXPECT_TRUE(table.Locate("SmenaNum", Variant(1)));
+  EXPECT_EQ(table.FieldByName("GSM").AsString(), Cp("А-92"));
+  table.Edit();
+  table.FieldByName("GSM").SetAsString("x");
+  abandon(table, 5);  // an Insert during Edit stays that Edit: nothing new
+  EXPECT_TRUE(table.Locate("SmenaNum", Variant(3)));
+  abandon(table, 6);
+  // A dropped Insert goes back to the row that was current.
+  EXPECT_FALSE(table.Locate("SmenaNum", Variant(6)));
+  EXPECT_EQ(table.FieldByName("SmenaNum").AsInteger(), 3);
+  abandon(table, 7);
+  table.Close();
+
+  const auto rows = Database(file_).Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("SmenaNum"), "1");
+  EXPECT_EQ(rows[0].at("GSM"), "А-92");
+  EXPECT_EQ(rows[1].at("SmenaNum"), "3");
 }
 
 TEST_F(BonusDatasetTest, MisuseRaisesExceptions) {
