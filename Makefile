@@ -21,7 +21,7 @@ $(BENCH_BUILD)/build.ninja: | deps
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
-	$(BUILD)/demo/velnor-layers-demo
+	$(BUILD)/station/velnor-host demo
 
 # The suite twice: a normal build and one with ASan and UBSan.
 test: test-normal test-asan

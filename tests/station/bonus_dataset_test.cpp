@@ -229,7 +229,7 @@ TEST_F(BonusDatasetTest, OnlyPostWritesAnAbandonedRowIsDropped) {
   EXPECT_EQ(table.FieldByName("GSM").AsString(), Cp("А-92"));
   table.Edit();
   table.FieldByName("GSM").SetAsString("x");
-  abandon(table, 5);  // an Insert during Edit stays that Edit: nothing new
+  abandon(table, 5);  // drops the unposted Edit, then is dropped itself
   EXPECT_TRUE(table.Locate("SmenaNum", Variant(3)));
   abandon(table, 6);
   // A dropped Insert goes back to the row that was current.
