@@ -30,11 +30,23 @@ int PaymentPosition(const HostContext& host, int32_t code) {
   throw Exception("Настроена скидка на несуществующий вид оплаты");
 }
 
+// Whether a rule's sub-type is the wildcard; text is compared without making
+// a Variant of the wildcard on every test.
+bool IsWildcard(const Variant& subType) {
+  static const Variant kAll(kAllText);
+  return subType.IsString() ? subType.StringRef() == kAllText : VarEquals(subType, kAll);
+}
+
 }  // namespace
 
 bool CDiscount::MatchParams(const Variant& params, int& score) const {
   try {
-    if (m_Params.IsNull() || (m_Params.IsArray() && VarEquals(m_Params[0], kAllText))) {
+    if (m_Params.IsNull()) {
+      score += kScoreWildcardParams;
+      return true;
+    }
+    const Variant* own = m_Params.IsArray() ? &m_Params[0] : nullptr;
+    if (own && IsWildcard(*own)) {
       score += kScoreWildcardParams;
       return true;
     }

@@ -10,9 +10,16 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Reads a run of digits; the value stops growing at kNumberCap, so a long run
+// cannot overflow (callers refuse such runs by their length or their value).
+constexpr int kNumberCap = 1000000;
+
 int ReadNumber(std::string_view pattern, size_t& i) {
   int value = 0;
-  while (i < pattern.size() && IsDigit(pattern[i])) value = value * 10 + (pattern[i++] - '0');
+  while (i < pattern.size() && IsDigit(pattern[i])) {
+    if (value < kNumberCap) value = value * 10 + (pattern[i] - '0');
+    ++i;
+  }
   return value;
 }
 

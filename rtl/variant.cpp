@@ -157,10 +157,12 @@ int Variant::HighBound() const {
 }
 
 const Variant& Variant::operator[](int index) const {
-  if (index < LowBound() || index > HighBound())
+  const int low = LowBound();
+  const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - low);
+  if (index < low || offset >= a_->elements.size())
     throw Exception("Variant array index " + std::to_string(index) + " out of bounds " +
-                    std::to_string(a_->low) + ".." + std::to_string(HighBound()));
-  return a_->elements[static_cast<size_t>(index - a_->low)];
+                    std::to_string(low) + ".." + std::to_string(HighBound()));
+  return a_->elements[offset];
 }
 
 Variant& Variant::operator[](int index) {
@@ -270,6 +272,7 @@ const std::string& Variant::StringRef() const {
 }
 
 bool VarEquals(const Variant& a, const Variant& b) {
+  if (a.IsString() && b.IsString()) return a.s_ == b.s_;  // the common case, without copies
   if (a.IsArray() || b.IsArray()) throw Exception("Invalid variant operation: arrays cannot be compared");
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
   if (a.IsEmpty() && b.IsEmpty()) return true;

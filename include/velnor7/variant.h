@@ -100,6 +100,7 @@ private:
   std::unique_ptr<ArrayData> a_;
 
   void CopyFrom(const Variant& other);
+  friend bool VarEquals(const Variant& a, const Variant& b);
   [[noreturn]] void ConversionError(const char* target) const;
 };
 

@@ -54,6 +54,7 @@ TEST(LongTimeTest, ReadsHoursMinutesAndOptionalSeconds) {
       {"23:59:59", true, 23, 59, 59}, {"24:00", false, 0, 0, 0}, {"12", false, 0, 0, 0},
       {"12:60", false, 0, 0, 0}, {"1:2:3:4", false, 0, 0, 0}, {"ab:cd", false, 0, 0, 0},
       {"", false, 0, 0, 0}, {"12:", false, 0, 0, 0}, {"123:00", false, 0, 0, 0},
+      {"99999999999:00", false, 0, 0, 0}, {"08555555555:00:00", false, 0, 0, 0},
   };
   for (const auto& c : cases) {
     TDateTime value = -1;

@@ -7,8 +7,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from station_fixture import (BONUS_COLUMNS, LITRE, MONEY, PERCENT, Rule, Station, discount_litres,
-                             main, parse_totals, record_stem)
+from station_fixture import (BONUS_COLUMNS, LITRE, MONEY, PERCENT, Rule, Station, main,
+                             parse_totals, record_stem)
 
 # Positions in the payment list: 0 cash (kind 0), 1 payment terminal (kind 1,
 # the host's own prices), 2 goods cards (kind 0), 3 statement (kind 3, with
@@ -27,7 +27,7 @@ fuel А-95 55
 ka 1 true
 subtypes 4 Альфа; Бета
 """
-BASE = {"А-92": 50.0, "А-95": 55.0}
+BASE = {"А-92": 50.0, "А-95": 55.0}  # HostPrice(fuel, 0), the Price of a bonus row
 
 RULES = [
     # cash, А-92: 2 % from 0 litres, 5 % from 20
@@ -53,50 +53,52 @@ QUERIES = [
     ("discount 5 А-92 10", 0),                      # kind 2
 ]
 
-# The sales: (run line, key of the record it adds to, or None).
-# Record keys are (code, fuel, level, description, KA, sub-type); the
-# description is that of the last qualifying row (Volume against the level,
-# or against the quantity the discount buys); kind 1 derives it from the
-# base price: 1 - (Amount / Volume) / 50.
+# The sales, in the order they are made.
 SALES = [
-    ("sale 0 А-92 10 10 490", (0, "А-92", 0, "2.0%", False, None)),
-    ("sale 0 А-92 25 25 1187.5", (0, "А-92", 20, "5.0%", False, None)),
-    # volume 19.5 is below the level 20, but not below 95 % of quantity 20
-    ("sale 0 А-92 19.5 20 926.25", (0, "А-92", 20, "5.0%", False, None)),
-    # no cash rule for А-95: empty description, level 0
-    ("sale 0 А-95 10 10 550", (0, "А-95", 0, "", False, None)),
-    ("sale 2 А-95 20 20 1070", (2, "А-95", 0, "1.50р", False, None)),
-    ("sale 2 А-92 10 10 485 --ka 1", (2, "А-92", 0, "1.50р", True, None)),
-    ("sale 4 А-92 10 10 485 --sub Альфа", (4, "А-92", 0, "3.0%", False, "Альфа")),
-    # the exact sub-type (score 211) beats the exact fuel (score 121)
-    ("sale 4 А-95 20 20 1067 --sub Альфа", (4, "А-95", 0, "3.0%", False, "Альфа")),
-    # 12 litres, 11 paid: Volume - 1 reaches the level 10, so "1л"
-    ("sale 4 А-95 12 11 605 --sub Бета", (4, "А-95", 10, "1л", False, "Бета")),
-    ("sale 1 А-92 10 10 485", (1, "А-92", 0, "3.0%", False, None)),
-    ("sale 1 А-92 20 20 970", (1, "А-92", 0, "3.0%", False, None)),
-    ("sale 5 А-92 10 10 500", None),                # kind 2 records nothing
-    ('sale 8 А-92 10 10 500 --sub "ООО Ромашка"', (8, "А-92", 0, "", False, "ООО Ромашка")),
+    "sale 0 А-92 10 10 490",
+    "sale 0 А-92 25 25 1187.5",
+    "sale 0 А-92 19.5 20 926.25",
+    "sale 0 А-95 10 10 550",
+    "sale 2 А-95 20 20 1070",
+    "sale 2 А-92 10 10 485 --ka 1",
+    "sale 4 А-92 10 10 485 --sub Альфа",
+    "sale 4 А-95 20 20 1067 --sub Альфа",
+    "sale 4 А-95 12 11 605 --sub Бета",
+    "sale 1 А-92 10 10 485",
+    "sale 1 А-92 20 20 970",
+    "sale 5 А-92 10 10 500",
+    'sale 8 А-92 10 10 500 --sub "ООО Ромашка"',
 ]
 
-
-def sale_numbers(line):
-    """Fuel, volume and amount of a sale line."""
-    words = line.split()
-    return words[2], float(words[3]), float(words[5])
-
-
-def expected_totals():
-    """{record key: [litres, discount litres, money]} summed from SALES."""
-    totals = {}
-    for line, key in SALES:
-        if key is None:
-            continue
-        fuel, volume, amount = sale_numbers(line)
-        t = totals.setdefault(key, [0.0, 0.0, 0.0])
-        t[0] += volume
-        t[1] += discount_litres(BASE[fuel], volume, amount)
-        t[2] += amount
-    return totals
+# The sale total records, worked out by hand from the rules:
+# (code, fuel, level, description, KA, sub-type): (litres, discount litres, money).
+# The description is that of the last row whose level the Volume reaches (or,
+# for a percentage, whose discounted share of the Quantity it reaches); kind 1
+# describes 1 - (Amount / Volume) / base price. Discount litres are
+# (base x Volume - Amount) / base, 0 when the base price was paid.
+EXPECTED = {
+    # 10 x 50 = 500 paid 490: (500 - 490) / 50 = 0.2
+    (0, "А-92", 0, "2.0%", False, None): (10, 0.2, 490),
+    # 25 litres reach level 20: (1250 - 1187.5) / 50 = 1.25; 19.5 litres do not,
+    # but 19.5 >= 0.95 x 20: (975 - 926.25) / 50 = 0.975
+    (0, "А-92", 20, "5.0%", False, None): (25 + 19.5, 1.25 + 0.975, 1187.5 + 926.25),
+    # no cash rule for А-95, base price paid: no description, level 0
+    (0, "А-95", 0, "", False, None): (10, 0, 550),
+    # 1.50 off 55: (1100 - 1070) / 55
+    (2, "А-95", 0, "1.50р", False, None): (20, 30 / 55, 1070),
+    # host answers KA for argument 1: a record of its own
+    (2, "А-92", 0, "1.50р", True, None): (10, 0.3, 485),
+    (4, "А-92", 0, "3.0%", False, "Альфа"): (10, 0.3, 485),
+    # the exact sub-type (score 211) beats the exact fuel (score 121):
+    # (1100 - 1067) / 55 = 0.6
+    (4, "А-95", 0, "3.0%", False, "Альфа"): (20, 0.6, 1067),
+    # 12 litres for 11 paid: 12 - 1 reaches level 10, "1л"; (660 - 605) / 55 = 1
+    (4, "А-95", 10, "1л", False, "Бета"): (12, 1, 605),
+    # kind 1: 1 - (485 / 10) / 50 = 3 % twice; 0.3 + 0.6 discount litres
+    (1, "А-92", 0, "3.0%", False, None): (30, 0.9, 1455),
+    # the measuring can (kind 2) records nothing; the contract has no rule
+    (8, "А-92", 0, "", False, "ООО Ромашка"): (10, 0, 500),
+}
 
 
 def stem_of(key):
@@ -107,7 +109,7 @@ def stem_of(key):
 def run_lines():
     lines = ["# queries first, then the sales", ""]
     lines += [q for q, _ in QUERIES]
-    lines += [s for s, _ in SALES]
+    lines += SALES
     return "\n".join(lines) + "\n"
 
 
@@ -150,7 +152,6 @@ class ShiftTest(unittest.TestCase):
                 self.assertAlmostEqual(row[field] * 10000, round(row[field] * 10000), places=3)
 
     def assert_printed_table(self, lines, rows):
-        lines = [l for l in lines if l.strip() and set(l.strip()) - set("-=+| ")]
         self.assertEqual(lines[0].split(), ["SmenaNum", "VidOpl", "SubVidOpl", "GSM", "Porog",
                                             "NameBonus", "KA", "Price", "ProdanoL", "BonusL",
                                             "Summa"])
@@ -158,30 +159,27 @@ class ShiftTest(unittest.TestCase):
 
     def test_shift_totals_then_bonus_table(self):
         self.sell()
-        expected = expected_totals()
-        # The hand-made key of every record: ten records from thirteen sales.
-        self.assertEqual(len(expected), 10)
-        self.assert_registry(expected)
+        self.assert_registry(EXPECTED)
 
         printed = parse_totals(self.station.ok("totals"))
-        self.assertEqual(set(printed), {stem_of(k) for k in expected})
-        for key, values in expected.items():
+        self.assertEqual(set(printed), {stem_of(k) for k in EXPECTED})
+        for key, values in EXPECTED.items():
             for got, want in zip(printed[stem_of(key)], values):
                 self.assertAlmostEqual(got, want, places=9)
 
         # Not final, host answer "do not merge", table with a KA column: the
         # KA sale is not transferred, and every record stays in the registry.
         printed = self.station.ok("close-shift", 6)
-        without_ka = {k: v for k, v in expected.items() if not k[4]}
+        without_ka = {k: v for k, v in EXPECTED.items() if not k[4]}
         self.assert_bonus_rows(6, without_ka)
         self.assert_printed_table(printed, len(without_ka))
-        self.assert_registry(expected)
+        self.assert_registry(EXPECTED)
 
         # The final close transfers the same totals again, all of them, and
         # empties the registry.
         printed = self.station.ok("close-shift", 7, "--final")
-        self.assert_bonus_rows(7, expected)
-        self.assert_printed_table(printed, len(expected))
+        self.assert_bonus_rows(7, EXPECTED)
+        self.assert_printed_table(printed, len(EXPECTED))
         self.assertEqual(self.station.registry_totals(), {})
         self.assertEqual(self.station.ok("totals"), [])
         self.assert_bonus_rows(6, without_ka)
@@ -194,9 +192,7 @@ class ShiftTest(unittest.TestCase):
         # Each command is its own module load; the totals add up in the store.
         for line in ("sale 1 А-92 10 10 485", "sale 1 А-92 20 20 970"):
             self.assertEqual(self.station.ok(*line.split()), ["sale ok"])
-        key = (1, "А-92", 0, "3.0%", False, None)
-        self.assert_registry({key: (30, discount_litres(50, 10, 485) +
-                                    discount_litres(50, 20, 970), 1455)})
+        self.assert_registry({(1, "А-92", 0, "3.0%", False, None): (30, 0.9, 1455)})
 
 
 MERGE_SALES = """\
@@ -242,20 +238,35 @@ class MergeTest(unittest.TestCase):
 
 
 class BrokenBonusTableTest(unittest.TestCase):
-    def test_failed_transfers_leave_no_rows_and_keep_the_totals(self):
-        # A bonus table without the Price column: every insertion fails
-        # part-way, after SmenaNum, VidOpl, GSM, Porog and NameBonus are set.
-        # An abandoned row must not reach the table, and a final close must
-        # not delete totals that never reached it.
-        columns = [c for c in BONUS_COLUMNS if c != "Price"]
-        station = Station(self, "payment 0 Наличные\nfuel А-92 50\nfuel А-95 55\n",
-                          bonus_columns=columns)
-        station.ok("run", "-", stdin="sale 0 А-92 10 10 500\nsale 0 А-95 10 10 550\n")
-        expected = {record_stem(0, "А-92", 0, ""): (10, 0, 500),
-                    record_stem(0, "А-95", 0, ""): (10, 0, 550)}
+    """A transfer that fails abandons its own record only: no half-filled
+    row reaches the table, the other records go through, and a final close
+    keeps the totals that did not reach the table."""
+
+    CONF = "payment 0 Наличные\nfuel А-92 50\nfuel А-95 55\nfuel ДТ 60\n"
+    SALES = "sale 0 А-92 10 10 500\nsale 0 А-95 10 10 550\nsale 0 ДТ 10 10 600\n"
+    TOTALS = {"А-92": (10, 0, 500), "А-95": (10, 0, 550), "ДТ": (10, 0, 600)}
+
+    def close_final(self, **station_args):
+        station = Station(self, self.CONF, **station_args)
+        station.ok("run", "-", stdin=self.SALES)
         station.run("close-shift", 3, "--final")
+        return station
+
+    def assert_kept(self, station, fuels):
+        station.assert_totals({record_stem(0, fuel, 0, ""): self.TOTALS[fuel] for fuel in fuels})
+
+    def test_table_without_a_required_field(self):
+        # No Price column: every insertion fails part-way, after SmenaNum,
+        # VidOpl, SubVidOpl, GSM, Porog, NameBonus and KA are set.
+        station = self.close_final(bonus_columns=[c for c in BONUS_COLUMNS if c != "Price"])
         self.assertEqual(station.bonus_rows(), [])
-        station.assert_totals(expected)
+        self.assert_kept(station, self.TOTALS)
+
+    def test_table_refusing_one_row(self):
+        station = self.close_final(bonus_check="GSM <> 'А-95'")
+        self.assertEqual([(r["GSM"], r["ProdanoL"], r["Summa"]) for r in station.bonus_rows(3)],
+                         [("А-92", 10, 500), ("ДТ", 10, 600)])
+        self.assert_kept(station, ["А-95"])
 
 
 if __name__ == "__main__":

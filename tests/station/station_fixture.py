@@ -10,7 +10,9 @@ $VELNOR_HOST stands in for the option when a script is run by hand.
 """
 
 import argparse
+import ctypes.util
 import dataclasses
+import functools
 import os
 import shutil
 import sqlite3
@@ -38,7 +40,6 @@ BONUS_COLUMNS = {
     "Porog": "REAL", "NameBonus": "TEXT", "KA": "INTEGER", "Price": "REAL",
     "ProdanoL": "REAL", "BonusL": "REAL", "Summa": "REAL",
 }
-OPTIONAL_BONUS_COLUMNS = ("SubVidOpl", "KA", "Summa")
 
 # Dropped from velnor-host's environment: no display, so module message boxes
 # go to stderr; no station files chosen by the caller's environment.
@@ -60,6 +61,13 @@ class Rule:
     days: int = EVERY_DAY
     enabled: bool = True
     day_list: dict = None  # DateKey ("08.03") -> ticked; None: no day list section
+
+
+@functools.cache
+def _sanitized_host():
+    """Whether velnor-host is built with AddressSanitizer."""
+    with open(HOST, "rb") as f:
+        return b"__asan_init" in f.read()
 
 
 def _number(value):
@@ -124,7 +132,8 @@ class Station:
     """A station directory in a fresh temporary directory, removed when the
     test ends."""
 
-    def __init__(self, test, conf, rules=(), main_extra=(), bonus_columns=None):
+    def __init__(self, test, conf, rules=(), main_extra=(), bonus_columns=None,
+                 bonus_check=None):
         self.test = test
         self.dir = tempfile.mkdtemp(prefix="velnor-station-")
         test.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
@@ -132,7 +141,7 @@ class Station:
         os.mkdir(self.windows)
         self.write_conf(conf)
         self.write_rules(rules, main_extra=main_extra)
-        self.create_azs(bonus_columns or list(BONUS_COLUMNS))
+        self.create_azs(bonus_columns or list(BONUS_COLUMNS), bonus_check)
 
     # --- building the station
 
@@ -141,22 +150,23 @@ class Station:
             f.write(text)
 
     def write_rules(self, rules, file_name="cnf.INI", main_extra=()):
-        with open(os.path.join(self.windows, file_name), "w", encoding="cp1251",
-                  newline="") as f:
-            f.write(rule_file_text(list(rules), main_extra))
+        self.write_windows_file(file_name, rule_file_text(list(rules), main_extra))
 
     def write_windows_file(self, file_name, text):
         with open(os.path.join(self.windows, file_name), "w", encoding="cp1251",
                   newline="") as f:
             f.write(text)
 
-    def create_azs(self, bonus_columns):
+    def create_azs(self, bonus_columns, bonus_check=None):
+        """The host tables; `bonus_check` adds a CHECK constraint to BonusTable."""
         with sqlite3.connect(os.path.join(self.dir, "azs.db")) as db:
             db.execute("CREATE TABLE OrgDog(Name TEXT, GSMName TEXT, Skidka REAL,"
                        " VidOplat INTEGER)")
             db.execute("CREATE TABLE vdContractor(Name TEXT, IsDelete INTEGER,"
                        " VidOplat INTEGER)")
             columns = ", ".join(f"{c} {BONUS_COLUMNS[c]}" for c in bonus_columns)
+            if bonus_check:
+                columns += f", CHECK ({bonus_check})"
             db.execute(f"CREATE TABLE BonusTable({columns})")
         db.close()
 
@@ -165,6 +175,19 @@ class Station:
     def env(self):
         env = {k: v for k, v in os.environ.items() if k not in _DROPPED_ENV}
         env["TZ"] = "UTC"
+        if _sanitized_host():
+            # libfaketime comes in through LD_PRELOAD, ahead of the sanitizer
+            # runtime, which would refuse to start. libgomp (which Qt brings
+            # into Velnor7.so) is pinned the same way: unloading the module
+            # would otherwise unmap its one start-up allocation, and the leak
+            # check would report it at every exit.
+            options = env.get("ASAN_OPTIONS", "")
+            env["ASAN_OPTIONS"] = (options + ":" if options else "") + \
+                "verify_asan_link_order=0"
+            gomp = ctypes.util.find_library("gomp")
+            if gomp:
+                preload = env.get("LD_PRELOAD", "")
+                env["LD_PRELOAD"] = gomp + (":" + preload if preload else "")
         return env
 
     def command(self, *args, exact=False, fake_time=None):
@@ -176,21 +199,11 @@ class Station:
             cmd = ["faketime", fake_time] + cmd
         return cmd
 
-    def popen_env(self, fake_time=None):
-        env = self.env()
-        if fake_time:
-            # libfaketime comes in through LD_PRELOAD; a sanitized velnor-host
-            # would refuse to start with another library ahead of its runtime.
-            options = env.get("ASAN_OPTIONS", "")
-            env["ASAN_OPTIONS"] = (options + ":" if options else "") + \
-                "verify_asan_link_order=0"
-        return env
-
     def run(self, *args, exact=False, fake_time=None, stdin=None):
         completed = subprocess.run(
             self.command(*args, exact=exact, fake_time=fake_time), input=stdin,
             capture_output=True, text=True, encoding="utf-8",
-            env=self.popen_env(fake_time), timeout=COMMAND_TIMEOUT)
+            env=self.env(), timeout=COMMAND_TIMEOUT)
         return Result(completed)
 
     def ok(self, *args, **kwargs):
