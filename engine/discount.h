@@ -22,20 +22,23 @@ public:
   CDiscount(const CDiscount&) = delete;
   CDiscount& operator=(const CDiscount&) = delete;
 
+  // The fields the rule matching reads first come first, so that testing a
+  // rule that does not apply touches as little memory as possible.
+
   // Position of the payment type in the host payment list (not its code).
   int32_t m_Payment = 0;
-  // Fuel grade as the host spells it, or "ВСЕ".
-  std::string m_Gsm;
-  // The threshold table; rows are identity handles (FindRow returns one).
-  std::vector<std::unique_ptr<CDiscountItem>> m_Items;
-  // The daily window; only hour and minute count.
-  TDateTime m_BegTime = 0;
-  TDateTime m_EndTime = 0;
   uint8_t m_Days = 0;  // weekday bits, 255 = every day
   bool m_Enabled = true;
   // Sub-type condition: Null (any), or a one-element array holding the
   // sub-type or "ВСЕ". Unassigned until someone sets it.
   Variant m_Params;
+  // Fuel grade as the host spells it, or "ВСЕ".
+  std::string m_Gsm;
+  // The daily window; only hour and minute count.
+  TDateTime m_BegTime = 0;
+  TDateTime m_EndTime = 0;
+  // The threshold table; rows are identity handles (FindRow returns one).
+  std::vector<std::unique_ptr<CDiscountItem>> m_Items;
   CDayList m_DayList;
 
   // Sets the row of a level: the first row with exactly that level takes the

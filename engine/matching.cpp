@@ -109,7 +109,12 @@ CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,
     const int position = PaymentPosition(host_, paymentCode);
     const TDateTime moment = host_.Moment();
     int bestScore = 0;
-    for (const auto& rule : m_Discount) {
+    // Rules live apart on the heap; asking for a rule a few steps ahead hides
+    // most of the memory latency of a long list.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < m_Discount.size(); ++i) {
+      if (i + kAhead < m_Discount.size()) __builtin_prefetch(m_Discount[i + kAhead].get());
+      const auto& rule = m_Discount[i];
       int score = 0;
       if (rule->m_Payment == position && rule->MatchParams(params, score) &&
           rule->MatchFuel(fuel, score) && rule->m_Enabled && rule->MatchTime(moment, score) &&

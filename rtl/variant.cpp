@@ -10,11 +10,6 @@
 
 namespace velnor {
 
-struct Variant::ArrayData {
-  int low = 0;
-  std::vector<Variant> elements;
-};
-
 namespace {
 
 bool IsIntegerType(VarType t) {
@@ -68,53 +63,44 @@ Variant Variant::Array(int low, int high) {
   if (high < low - 1) throw Exception("Invalid variant array bounds");
   Variant v;
   v.type_ = VarType::Array;
-  v.a_ = std::make_unique<ArrayData>();
-  v.a_->low = low;
-  v.a_->elements.resize(static_cast<size_t>(high - low + 1));
+  v.low_ = low;
+  v.elements_.resize(static_cast<size_t>(high - low + 1));
   return v;
 }
 
 Variant Variant::ArrayOf(std::initializer_list<Variant> elements) {
   Variant v = Array(0, static_cast<int>(elements.size()) - 1);
   size_t i = 0;
-  for (const Variant& e : elements) v.a_->elements[i++] = e;
+  for (const Variant& e : elements) v.elements_[i++] = e;
   return v;
 }
 
-Variant::Variant(const Variant& other) { CopyFrom(other); }
+Variant::Variant(const Variant& other) = default;
 
 Variant::Variant(Variant&& other) noexcept
-    : type_(other.type_), v_(other.v_), s_(std::move(other.s_)), a_(std::move(other.a_)) {
+    : type_(other.type_),
+      v_(other.v_),
+      s_(std::move(other.s_)),
+      elements_(std::move(other.elements_)),
+      low_(other.low_) {
   other.type_ = VarType::Empty;
 }
 
-Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant copy(other);
-    *this = std::move(copy);
-  }
-  return *this;
-}
+Variant& Variant::operator=(const Variant& other) = default;
 
 Variant& Variant::operator=(Variant&& other) noexcept {
   if (this != &other) {
     type_ = other.type_;
     v_ = other.v_;
     s_ = std::move(other.s_);
-    a_ = std::move(other.a_);
+    elements_ = std::move(other.elements_);
+    low_ = other.low_;
     other.type_ = VarType::Empty;
   }
   return *this;
 }
 
 Variant::~Variant() = default;
-
-void Variant::CopyFrom(const Variant& other) {
-  type_ = other.type_;
-  v_ = other.v_;
-  s_ = other.s_;
-  if (other.a_) a_ = std::make_unique<ArrayData>(*other.a_);
-}
 
 void Variant::Clear() { *this = Variant(); }
 
@@ -147,26 +133,13 @@ void Variant::ConversionError(const char* target) const {
                   ") into type (" + target + ")");
 }
 
-int Variant::LowBound() const {
-  if (!a_) throw Exception(std::string("Variant of type (") + TypeName() + ") is not an array");
-  return a_->low;
+void Variant::NotAnArray() const {
+  throw Exception(std::string("Variant of type (") + TypeName() + ") is not an array");
 }
 
-int Variant::HighBound() const {
-  return LowBound() + static_cast<int>(a_->elements.size()) - 1;
-}
-
-const Variant& Variant::operator[](int index) const {
-  const int low = LowBound();
-  const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - low);
-  if (index < low || offset >= a_->elements.size())
-    throw Exception("Variant array index " + std::to_string(index) + " out of bounds " +
-                    std::to_string(low) + ".." + std::to_string(HighBound()));
-  return a_->elements[offset];
-}
-
-Variant& Variant::operator[](int index) {
-  return const_cast<Variant&>(static_cast<const Variant&>(*this)[index]);
+void Variant::OutOfBounds(int index) const {
+  throw Exception("Variant array index " + std::to_string(index) + " out of bounds " +
+                  std::to_string(LowBound()) + ".." + std::to_string(HighBound()));
 }
 
 int64_t Variant::ToInt64() const {
@@ -266,13 +239,7 @@ TDateTime Variant::ToDateTime() const {
   }
 }
 
-const std::string& Variant::StringRef() const {
-  if (type_ != VarType::String) ConversionError("String");
-  return s_;
-}
-
-bool VarEquals(const Variant& a, const Variant& b) {
-  if (a.IsString() && b.IsString()) return a.s_ == b.s_;  // the common case, without copies
+bool VarEqualsConverting(const Variant& a, const Variant& b) {
   if (a.IsArray() || b.IsArray()) throw Exception("Invalid variant operation: arrays cannot be compared");
   if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
   if (a.IsEmpty() && b.IsEmpty()) return true;

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,10 +70,19 @@ public:
   void Clear();            // back to Unassigned
 
   // Array access; a non-array or an index outside the bounds raises.
-  int LowBound() const;
-  int HighBound() const;
-  const Variant& operator[](int index) const;
-  Variant& operator[](int index);
+  int LowBound() const {
+    if (type_ != VarType::Array) NotAnArray();
+    return low_;
+  }
+  int HighBound() const { return LowBound() + static_cast<int>(elements_.size()) - 1; }
+  const Variant& operator[](int index) const {
+    const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - LowBound());
+    if (offset >= elements_.size()) OutOfBounds(index);
+    return elements_[offset];
+  }
+  Variant& operator[](int index) {
+    return const_cast<Variant&>(static_cast<const Variant&>(*this)[index]);
+  }
 
   // Conversions with the runtime's rules. Null converts to nothing; a string
   // converts to a number only when it is one; Boolean True is -1 and "True".
@@ -86,10 +94,12 @@ public:
   TDateTime ToDateTime() const;
 
   // The raw string of a String Variant (raises for any other type).
-  const std::string& StringRef() const;
+  const std::string& StringRef() const {
+    if (type_ != VarType::String) ConversionError("String");
+    return s_;
+  }
 
 private:
-  struct ArrayData;
   VarType type_ = VarType::Empty;
   union {
     bool b;
@@ -97,17 +107,25 @@ private:
     double d;
   } v_{};
   std::string s_;
-  std::unique_ptr<ArrayData> a_;
+  // The elements of an array are held in the Variant itself, and array access
+  // is inline: the rule matching reads sub-types on every query.
+  std::vector<Variant> elements_;
+  int low_ = 0;
 
-  void CopyFrom(const Variant& other);
-  friend bool VarEquals(const Variant& a, const Variant& b);
   [[noreturn]] void ConversionError(const char* target) const;
+  [[noreturn]] void NotAnArray() const;
+  [[noreturn]] void OutOfBounds(int index) const;
 };
 
 // Equality as variant values: Null equals only Null, Unassigned is "" or 0,
 // strings compare byte for byte, a string against a number is converted to a
-// number (raising when it is none). Arrays are not comparable.
-VELNOR_RTL_API bool VarEquals(const Variant& a, const Variant& b);
+// number (raising when it is none). Arrays are not comparable. Two strings are
+// compared inline; VarEqualsConverting does every other case.
+VELNOR_RTL_API bool VarEqualsConverting(const Variant& a, const Variant& b);
+inline bool VarEquals(const Variant& a, const Variant& b) {
+  if (a.IsString() && b.IsString()) return a.StringRef() == b.StringRef();
+  return VarEqualsConverting(a, b);
+}
 
 // The runtime's `not`: bitwise on integers, logical on Booleans, Null stays
 // Null; a string is converted to a Boolean or an integer first.

@@ -100,6 +100,9 @@ struct BadAnswer {
   Variant answer;
 };
 
+// Names the case in test listings (instead of the bytes of the Variant).
+void PrintTo(const BadAnswer& bad, std::ostream* out) { *out << bad.name; }
+
 class PaymentListAnswerTest : public HostContextTest,
                           public ::testing::WithParamInterface<BadAnswer> {};
 

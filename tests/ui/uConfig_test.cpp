@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QPushButton>
@@ -102,6 +103,7 @@ class FileChoosingConfig : public TfmConfig {
 public:
   using TfmConfig::TfmConfig;
 
+  bool realFileDialogs = false;
   QString fileToLoad;
   QString fileToSave;
   int filesAsked = 0;
@@ -109,11 +111,11 @@ public:
 protected:
   QString ChooseFileToLoad() override {
     ++filesAsked;
-    return fileToLoad;
+    return realFileDialogs ? TfmConfig::ChooseFileToLoad() : fileToLoad;
   }
   QString ChooseFileToSave() override {
     ++filesAsked;
-    return fileToSave;
+    return realFileDialogs ? TfmConfig::ChooseFileToSave() : fileToSave;
   }
 };
 
@@ -749,6 +751,52 @@ TEST_F(ConfigDialogTest, LoadFromFileReplacesTheNewList) {
   EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-95"), Q("ДТ"), Q("А-92")));
   EXPECT_EQ(current.Count(), 0);
   EXPECT_TRUE(AsksBeforeCancel());
+}
+
+TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
+  Add(fresh, {.gsm = "А-92"});
+  Open();
+  dialog->realFileDialogs = true;
+  struct Shown {
+    QStringList filters;
+    QString suffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    bool confirmsOverwrite = true;
+  };
+  auto choose = [](Shown& shown, const std::filesystem::path& file) {
+    return [&shown, file](QWidget& modal) {
+      auto& chooser = static_cast<QFileDialog&>(modal);
+      shown = {chooser.nameFilters(), chooser.defaultSuffix(), chooser.acceptMode(),
+               !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
+      // The default suffix completes a name typed without one.
+      chooser.selectFile(QString::fromStdString(file.string()));
+      chooser.accept();
+    };
+  };
+
+  Shown saving;
+  {
+    ModalWatch watch(choose(saving, temp / "copy"));
+    Click("SaveToFileBtn");
+    ASSERT_TRUE(watch.Seen());
+  }
+  EXPECT_THAT(saving.filters, ElementsAre(Q("Файл конфигурации (*.ini)")));
+  EXPECT_EQ(saving.suffix, "ini");
+  EXPECT_EQ(saving.mode, QFileDialog::AcceptSave);
+  EXPECT_FALSE(saving.confirmsOverwrite);
+  ASSERT_TRUE(std::filesystem::exists(temp / "copy.ini"));
+
+  fresh.Clear();
+  Shown loading;
+  {
+    ModalWatch watch(choose(loading, temp / "copy.ini"));
+    Click("LoadFromFileBtn");
+    ASSERT_TRUE(watch.Seen());
+  }
+  EXPECT_THAT(loading.filters, ElementsAre(Q("Файл конфигурации (*.ini)")));
+  EXPECT_EQ(loading.suffix, "ini");
+  EXPECT_EQ(loading.mode, QFileDialog::AcceptOpen);
+  EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92")));
 }
 
 // --- Test dialog -------------------------------------------------------------------
