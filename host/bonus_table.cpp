@@ -177,11 +177,7 @@ void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift,
       const bool done = totals.sold > 0 ? writer.Transfer(key, totals, final) : true;
       // Only what reached the table (or held nothing) leaves the registry; a
       // record that failed keeps its totals for a later transfer.
-      if (final && done) {
-        state.registryKey->Delete(name);
-        state.registryKey->Delete(stem + "B");
-        state.registryKey->Delete(stem + "C");
-      }
+      if (final && done) state.registryKey->DeleteBatch({name, stem + "B", stem + "C"});
     } catch (const std::exception&) {
       // This record is passed over; the others go on.
     }

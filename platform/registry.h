@@ -37,6 +37,9 @@ public:
   virtual void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values) = 0;
   // False when there was no such value.
   virtual bool Delete(std::string_view name) = 0;
+  // Deletes all the values in one transaction (missing ones are no error):
+  // afterwards all or none are gone.
+  virtual void DeleteBatch(const std::vector<std::string>& names) = 0;
 };
 
 class RegistryStore {

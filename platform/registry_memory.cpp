@@ -55,6 +55,10 @@ public:
     return true;
   }
 
+  void DeleteBatch(const std::vector<std::string>& names) override {
+    for (const std::string& name : names) Delete(name);
+  }
+
 private:
   MemoryValues::iterator Find(std::string_view name) {
     std::string folded = UpperCp1251(name);

@@ -30,6 +30,8 @@ constexpr const char* kSetUp =
     "  data BLOB NOT NULL,"
     "  UNIQUE(key_id, folded_name));";
 
+constexpr char kDeleteValue[] = "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?";
+
 class SqliteKey : public RegistryKey {
 public:
   SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : db_(std::move(db)), id_(id) {}
@@ -79,12 +81,23 @@ public:
   }
 
   bool Delete(std::string_view name) override {
-    SqliteStatement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
-                       "cannot delete a value");
+    SqliteStatement st(*db_, kDeleteValue, "cannot delete a value");
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     st.Step();
     return sqlite3_changes(db_->Handle()) > 0;
+  }
+
+  void DeleteBatch(const std::vector<std::string>& names) override {
+    SqliteTransaction transaction(*db_);
+    SqliteStatement st(*db_, kDeleteValue, "cannot delete a value");
+    for (const std::string& name : names) {
+      sqlite3_reset(st.Handle());
+      st.BindInt64(1, id_);
+      st.BindBlob(2, UpperCp1251(name));
+      st.Step();
+    }
+    transaction.Commit();
   }
 
 private:

@@ -149,6 +149,14 @@ TEST_P(RegistrySemantics, WriteBatchStoresEveryValueAndReplacesInPlace) {
   EXPECT_EQ(key_->ValueNames().size(), 4u);
 }
 
+TEST_P(RegistrySemantics, DeleteBatchRemovesEveryNamedValue) {
+  key_->WriteBatch({{"R_A", Total(1)}, {"R_B", Total(2)}, {"R_C", Total(3)}, {"Other", Total(4)}});
+  key_->DeleteBatch({"r_a", "R_B", "R_C", "Missing"});  // case-insensitive; a missing one is fine
+  EXPECT_THAT(key_->ValueNames(), ElementsAre("Other"));
+  key_->DeleteBatch({});
+  EXPECT_THAT(key_->ValueNames(), ElementsAre("Other"));
+}
+
 TEST_P(RegistrySemantics, KeyPathsIgnoreCaseAndKeysKeepTheirOwnValues) {
   key_->Write("Shared", Total(1));
   auto same = store_->OpenKey("software\\KESTRELSOFT\\azs");
