@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -768,9 +769,12 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
       auto& chooser = static_cast<QFileDialog&>(modal);
       shown = {chooser.nameFilters(), chooser.defaultSuffix(), chooser.acceptMode(),
                !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
-      // The default suffix completes a name typed without one.
-      chooser.selectFile(QString::fromStdString(file.string()));
-      chooser.accept();
+      // The name as the operator types it; the default suffix completes a
+      // name without one.
+      chooser.setDirectory(QString::fromStdString(file.parent_path().string()));
+      chooser.findChild<QLineEdit*>("fileNameEdit")
+          ->setText(QString::fromStdString(file.filename().string()));
+      static_cast<QDialog&>(chooser).accept();
     };
   };
 
