@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -28,10 +27,12 @@ Decimal ToDecimal(long double value, int significant = kSignificant) {
   Decimal d;
   d.negative = std::signbit(value);
   if (value == 0) return d;
+  // to_chars, unlike printf, ignores the process locale (a host or Qt may set
+  // one whose decimal separator is a comma): "d.ddd...e[+-]xx".
   char buf[80];
-  std::snprintf(buf, sizeof buf, "%.*Le", significant - 1, std::fabs(value));
-  // buf is "d.ddd...e[+-]xx"
-  std::string text(buf);
+  const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                    std::chars_format::scientific, significant - 1);
+  std::string text(buf, result.ptr);
   const size_t e = text.find('e');
   d.digits = text.substr(0, 1) + text.substr(2, e - 2);
   d.pointPos = std::atoi(text.c_str() + e + 1) + 1;

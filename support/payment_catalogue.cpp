@@ -14,6 +14,13 @@ namespace velnor {
 
 namespace {
 
+// A host caption without its leading "&" (one character only).
+std::string WithoutAccelerator(std::string name) {
+  if (!name.empty() && name.front() == '&') name.erase(0, 1);
+  return name;
+}
+
+
 const char kReloadFailedText[] = "Ошибка загрузки видов оплаты с сервера\r\n";
 
 }  // namespace
@@ -60,8 +67,7 @@ void CPayment::RebuildFromHost() {
     }
     CPaymentItem item;
     item.m_Code = list.Code(i);
-    item.m_Name = names[i].ToString();
-    if (!item.m_Name.empty() && item.m_Name.front() == '&') item.m_Name.erase(0, 1);
+    item.m_Name = WithoutAccelerator(names[i].ToString());
     item.m_Kind = static_cast<uint8_t>(kinds[i].ToInt32());
     m_Items.push_back(std::move(item));
   }
@@ -76,11 +82,18 @@ const CPaymentItem& CPayment::FindByCode(int32_t code) const {
 }
 
 const CPaymentItem& CPayment::FindByName(const std::string& name) const {
-  const CPaymentItem* found = &m_DefaultItem;
-  for (const CPaymentItem& item : m_Items) {
-    if (item.m_Name == name) found = &item;
-  }
-  return *found;
+  const auto lastNamed = [this](const std::string& wanted) {
+    const CPaymentItem* found = nullptr;
+    for (const CPaymentItem& item : m_Items) {
+      if (item.m_Name == wanted) found = &item;
+    }
+    return found;
+  };
+  const CPaymentItem* found = lastNamed(name);
+  // The dialogs ask with the host payment list's caption, which may carry the
+  // leading "&" that the items' names were given without.
+  if (!found && !name.empty() && name.front() == '&') found = lastNamed(WithoutAccelerator(name));
+  return found ? *found : m_DefaultItem;
 }
 
 void CPayment::FillRuleNames(std::vector<std::string>& names) const {

@@ -78,7 +78,9 @@ public:
   int Count() const { return static_cast<int>(m_Items.size()); }
   // The last item with that code.
   const CPaymentItem& FindByCode(int32_t code) const;
-  // The last item with exactly that name (case-sensitive).
+  // The last item with exactly that name (case-sensitive). A name with the
+  // host's leading "&" that no item has is looked up without it, so the host
+  // payment list's captions find their items.
   const CPaymentItem& FindByName(const std::string& name) const;
   // Replaces `names` with the names of the host payment list entries whose
   // table kind is pkRules or pkRulesWithSubtypes, in host order. It classifies

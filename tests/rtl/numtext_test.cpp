@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 
 #include "velnor7/exception.h"
@@ -40,6 +41,22 @@ TEST(FloatToStrTest, TwentyOneDigitsShowTheWhole80BitValue) {
   EXPECT_EQ(FloatToStr(2.675L, 21), "2.67499999999999999996");
   EXPECT_EQ(FloatToStr(0.1L, 21), "0.100000000000000000001");
   EXPECT_EQ(FloatToStr(100.0049L / 50, 21), "2.000098");
+}
+
+TEST(FloatToStrTest, TheProcessLocaleDoesNotChangeTheText) {
+  // A host (or Qt) may switch the process to a locale with a decimal comma.
+  const char* chosen = setlocale(LC_NUMERIC, "ru_RU.UTF-8");
+  if (!chosen) chosen = setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  const std::string general = FloatToStr(1.5L);
+  const std::string fixed = FormatFixed(2.25L, 1);
+  long double parsed = 0;
+  const bool ok = TryStrToFloat("0.5", parsed);
+  setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(general, "1.5");
+  EXPECT_EQ(fixed, "2.3");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(parsed, 0.5L);
 }
 
 TEST(FloatToStrTest, NonFiniteValuesHaveNames) {

@@ -274,6 +274,9 @@ TEST_F(PaymentCatalogueTest, LookupsTakeTheLastMatchAndOtherwiseTheDefaultItem) 
       {"VISA", kDefaultRow},       {"безналичные", kDefaultRow},
       {"НАЛИЧНЫЕ", kDefaultRow},   {"Visa ", kDefaultRow},
       {"", kDefaultRow},           {"???", kDefaultRow},
+      // The host payment list's captions may carry the "&" the items lost.
+      {"&Наличные", Row{0, "Наличные", 0}}, {"&&Наличные", kDefaultRow},
+      {"&", kDefaultRow},
   };
   for (const auto& c : byName) EXPECT_EQ(RowOf(catalogue.FindByName(c.name)), c.row) << c.name;
 }

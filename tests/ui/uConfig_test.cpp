@@ -164,6 +164,9 @@ protected:
   void Click(const char* button) { QTest::mouseClick(Button(button), Qt::LeftButton); }
   void ClickRow(QTreeWidget* view, int row) {
     const QRect rect = view->visualItemRect(view->topLevelItem(row));
+    // A click focuses the view only in the active window; the offscreen
+    // platform may not have activated it yet, so focus it as the click would.
+    view->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
   }
 
