@@ -23,9 +23,6 @@ PaymentList& Payments() {
 
 Variant ArrayOfCount(int count) { return Variant::Array(0, count - 1); }
 
-const char* const kBonusFields[] = {"SmenaNum", "VidOpl", "SubVidOpl", "GSM",   "Porog", "NameBonus",
-                                    "KA",       "Price",  "ProdanoL",  "BonusL", "Summa"};
-
 }  // namespace
 
 long double HostPriceProc(const char*, uint8_t) { return kBasePrice; }
@@ -60,75 +57,6 @@ void HostRequestProc(Variant* answer, int32_t request, int32_t) {
     default:
       break;
   }
-}
-
-MemoryDataSet::MemoryDataSet() {
-  for (const char* name : kBonusFields) fields_.emplace_back(*this, fields_.size(), name);
-}
-
-void MemoryDataSet::Clear() {
-  rows_.clear();
-  current_ = 0;
-  editing_ = false;
-}
-
-HostField* MemoryDataSet::FindField(const std::string& name) {
-  for (Field& field : fields_) {
-    if (field.Name() == name) return &field;
-  }
-  return nullptr;
-}
-
-HostField& MemoryDataSet::FieldByName(const std::string& name) {
-  if (HostField* field = FindField(name)) return *field;
-  throw Exception("The bonus table has no field " + name);
-}
-
-bool MemoryDataSet::Locate(const std::string& keyFields, const Variant& keyValues) {
-  std::vector<size_t> columns;
-  std::istringstream names(keyFields);
-  for (std::string name; std::getline(names, name, ';');) {
-    auto field = std::find_if(fields_.begin(), fields_.end(),
-                              [&](const Field& f) { return f.Name() == name; });
-    if (field == fields_.end()) throw Exception("The bonus table has no field " + name);
-    columns.push_back(static_cast<size_t>(field - fields_.begin()));
-  }
-  for (size_t row = 0; row < rows_.size(); ++row) {
-    bool same = true;
-    for (size_t k = 0; k < columns.size() && same; ++k)
-      same = VarEquals(rows_[row][columns[k]], keyValues[static_cast<int>(k)]);
-    if (same) {
-      current_ = row;
-      return true;
-    }
-  }
-  return false;
-}
-
-void MemoryDataSet::Edit() {
-  if (rows_.empty()) throw Exception("The bonus table has no current row");
-  editing_ = true;
-}
-
-void MemoryDataSet::Insert() {
-  rows_.emplace_back(fields_.size());
-  current_ = rows_.size() - 1;
-  editing_ = true;
-}
-
-void MemoryDataSet::Post() {
-  if (!editing_) throw Exception("The bonus table is not being edited");
-  editing_ = false;
-}
-
-const Variant& MemoryDataSet::Value(size_t column) const {
-  if (rows_.empty()) throw Exception("The bonus table has no current row");
-  return rows_[current_][column];
-}
-
-Variant& MemoryDataSet::Cell(size_t column) {
-  if (!editing_) throw Exception("The bonus table is not being edited");
-  return rows_[current_][column];
 }
 
 }  // namespace velnor::bench

@@ -30,6 +30,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "support/host_context.h"
+#include "tests/host/memory_dataset.h"
 #include "tests/temp_dir.h"
 #include "velnor7/module_loader.h"
 #include "velnor7/numtext.h"
@@ -233,13 +234,12 @@ void SaveBonusTable(benchmark::State& state) {
     auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kRegistryKey);
     ClearSaleTotals(*key);
     WriteSaleTotals(*key);
-    MemoryDataSet table;
     for (auto _ : state) {
       if (final && key->ValueNames().empty()) WriteSaleTotals(*key);
-      table.Clear();
+      hosttest::MemoryDataSet table(hosttest::MemoryDataSet::BonusColumns());
       times.Time(state, [&] { station.Module().SaveBonusTable(&table, 7, final ? 1 : 0); });
-      if (table.RowCount() != 1000)
-        throw Exception("the bonus table got " + IntToStr(static_cast<int64_t>(table.RowCount())) + " rows");
+      if (table.Rows().size() != 1000)
+        throw Exception("the bonus table got " + IntToStr(static_cast<int64_t>(table.Rows().size())) + " rows");
     }
     ClearSaleTotals(*key);
   });

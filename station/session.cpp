@@ -1,10 +1,7 @@
 #include "session.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <stdlib.h>
 
-#include <set>
 #include <system_error>
 
 #include "errors.h"
@@ -29,29 +26,6 @@ const char* Setting(const char* name) {
 void SetEnvironment(const char* name, const fs::path& value) {
   if (setenv(name, value.c_str(), 1) != 0)
     throw HostError(std::string("cannot set ") + name + " for the module");
-}
-
-std::set<std::string> LoadedObjects() {
-  std::set<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && *info->dlpi_name)
-          static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
-        return 0;
-      },
-      &names);
-  return names;
-}
-
-// The libraries the module brought along stay in the process when it is
-// unloaded, as in a host that uses them itself: only Velnor7.so comes and
-// goes. Some of them (Qt's OpenMP runtime) leak a little on every unload.
-void KeepLibrariesOf(const Velnor7Api& api, const std::set<std::string>& before) {
-  Dl_info module{};
-  if (!dladdr(reinterpret_cast<void*>(api.Init), &module) || !module.dli_fname) return;
-  for (const std::string& name : LoadedObjects())
-    if (!before.contains(name) && name != module.dli_fname)
-      dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace
@@ -93,9 +67,9 @@ Session::Session(const fs::path& station, const std::string& modulePath)
   SetEnvironment("VELNOR_WINDIR", paths_.windows);
   SetEnvironment("VELNOR_REGISTRY", paths_.registry);
   SetEnvironment("VELNOR_DB_AZS", paths_.azs);
-  const std::set<std::string> loaded = LoadedObjects();
-  module_ = std::make_unique<Velnor7Module>(modulePath);
-  KeepLibrariesOf(Api(), loaded);
+  // The libraries the module brings along stay when it is unloaded, as in a
+  // host that uses them itself (Qt's OpenMP runtime leaks on every unload).
+  module_ = std::make_unique<Velnor7Module>(modulePath, Velnor7Module::Dependencies::kKeepLoaded);
   Init();
   Api().RegCallBack(0, reinterpret_cast<void*>(&StationCallbacks::OwnPriceProc));
 }

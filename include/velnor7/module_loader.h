@@ -7,7 +7,9 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <set>
 #include <string>
 
 #include "velnor7/exception.h"
@@ -38,11 +40,20 @@ struct Velnor7Api {
 
 class Velnor7Module {
 public:
+  // What happens to the libraries the module brings along (Qt, SQLite, ...)
+  // when it is unloaded: they go with it, or they stay in the process as in a
+  // host that uses them itself, so that only Velnor7.so comes and goes.
+  enum class Dependencies { kUnloadWithModule, kKeepLoaded };
+
   // Opens the module and binds every export; raises Exception with the
   // loader's message when the file or an export cannot be found.
-  explicit Velnor7Module(const std::string& path) : path_(path) {
+  explicit Velnor7Module(const std::string& path,
+                         Dependencies dependencies = Dependencies::kUnloadWithModule)
+      : path_(path) {
+    const std::set<std::string> before = LoadedObjects();
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle_) throw Exception(std::string("Cannot load the module: ") + dlerror());
+    if (dependencies == Dependencies::kKeepLoaded) KeepLoadedSince(before);
     try {
       Bind(api_.Init, "Init");
       Bind(api_.RegCallBack, "RegCallBack");
@@ -86,6 +97,30 @@ public:
   }
 
 private:
+  static std::set<std::string> LoadedObjects() {
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          if (info->dlpi_name && *info->dlpi_name)
+            static_cast<std::set<std::string>*>(data)->insert(info->dlpi_name);
+          return 0;
+        },
+        &names);
+    return names;
+  }
+
+  // Pins every library loaded since `before`, except the module itself.
+  void KeepLoadedSince(const std::set<std::string>& before) {
+    for (const std::string& name : LoadedObjects()) {
+      if (before.count(name)) continue;
+      void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+      if (!library) continue;
+      const bool isModule = library == handle_;
+      dlclose(library);
+      if (!isModule) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+  }
+
   template <typename F>
   void Bind(F& slot, const char* name) {
     void* symbol = dlsym(handle_, name);

@@ -1,6 +1,8 @@
 // Velnor7.so as the tests load it: through the host's own loader
 // (velnor7/module_loader.h), with the libraries the module brings along kept
-// loaded for the whole run, so that only the module itself comes and goes.
+// loaded for the whole run, so that only the module itself comes and goes
+// (and libraries that leak a little on every load, as Qt's OpenMP runtime
+// does, are loaded once).
 #pragma once
 
 #include <memory>
