@@ -14,8 +14,8 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 
+#include "engine/sub_payment_names.h"
 #include "engine/texts.h"
-#include "platform/database.h"
 #include "support/payment_catalogue.h"
 #include "ui/fonts.h"
 #include "ui/guarded.h"
@@ -83,18 +83,6 @@ QTime ToQTime(TDateTime value) {
 
 // The sub-type names the host's database holds for a payment code whose base
 // code is 4 (contractors) or 8 (contracts), the only bases with sub-types.
-std::vector<std::string> LoadSubTypeNames(int32_t code) {
-  const std::string sql =
-      code % 100 == 4
-          ? "SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = " + std::to_string(code)
-          : "SELECT DISTINCT Name FROM OrgDog where VidOplat = " + std::to_string(code);
-  std::vector<std::string> names;
-  for (const platform::Row& row : platform::OpenDatabaseAlias("azs")->Query(sql)) {
-    names.push_back(row.at(0).ToString());
-  }
-  return names;
-}
-
 }  // namespace
 
 TTestForm::TTestForm(QWidget* parent) : QDialog(parent) {
@@ -304,8 +292,9 @@ void TTestForm::ShowResult(const CDiscountItem* row) {
 
 std::vector<std::string> TTestForm::SubTypeNames(const CPaymentItem& item) const {
   const HostContext& host = Host();
-  if (host.hostRequest == nullptr || host.officeMode) return LoadSubTypeNames(item.m_Code);
-  const Variant answer = host.Request(kRequestSubTypes, item.m_Code);
+  const Variant answer = host.hostRequest == nullptr || host.officeMode
+                             ? LoadSubPaymentNames(item.m_Code)
+                             : host.Request(kRequestSubTypes, item.m_Code);
   std::vector<std::string> names;
   if (answer.IsArray()) {
     for (int i = answer.LowBound(); i <= answer.HighBound(); ++i) names.push_back(answer[i].ToString());

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "engine/compare_time.h"
+#include "engine/sub_payment_names.h"
 #include "engine/texts.h"
-#include "platform/database.h"
 #include "platform/message_box.h"
 #include "support/payment_catalogue.h"
 #include "ui/check_list_binding.h"
@@ -360,31 +360,6 @@ QStringList TfmItemConfig::SubPaymentNames(const CPaymentItem& item) const {
   for (int i = names.LowBound(); i <= names.HighBound(); ++i)
     texts << FromModuleText(names[i].ToString());
   return texts;
-}
-
-Variant TfmItemConfig::LoadSubPaymentNames(int32_t code) {
-  Variant names = Variant::Array(0, -1);
-  std::string sql;
-  switch (code % 100) {
-    case 4:
-      sql = "SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = ";
-      break;
-    case 8:
-      sql = "SELECT DISTINCT Name FROM OrgDog WHERE VidOplat = ";
-      break;
-    default:  // no other payment type keeps sub-types in the database
-      return names;
-  }
-  sql += std::to_string(code);
-  const std::vector<platform::Row> rows = platform::OpenDatabaseAlias("azs")->Query(sql);
-  if (rows.empty()) return names;
-  names = Variant::Array(0, static_cast<int>(rows.size()) - 1);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const Variant& name = rows[i].at(0);
-    // A name the database leaves NULL reads as an empty text, as a field does.
-    names[static_cast<int>(i)] = name.IsNull() ? Variant("") : Variant(name.ToString());
-  }
-  return names;
 }
 
 void TfmItemConfig::AllTimeCBClick() {

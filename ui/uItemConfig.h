@@ -78,9 +78,6 @@ private:
   void FillSubPayments();
   // Request 26, or the database when the host has none or is not asked.
   QStringList SubPaymentNames(const CPaymentItem& item) const;
-  // The sub-payment names of a payment code from the host's database, in
-  // the database's order; an empty array when there are none.
-  static Variant LoadSubPaymentNames(int32_t code);
   // The rule the controls describe; the threshold lines are rewritten in
   // normal form or marked on the way.
   std::unique_ptr<CDiscount> RuleFromControls();
