@@ -12,7 +12,7 @@ namespace velnor::station {
 
 namespace {
 
-struct CommandSpec {
+struct CommandSyntax {
   CommandName name;
   size_t leastPositional;
   size_t mostPositional;
@@ -20,8 +20,8 @@ struct CommandSpec {
   std::set<std::string> valued;  // options with one value
 };
 
-const std::map<std::string, CommandSpec>& Specs() {
-  static const std::map<std::string, CommandSpec> specs = {
+const std::map<std::string, CommandSyntax>& Syntaxes() {
+  static const std::map<std::string, CommandSyntax> syntaxes = {
       {"init", {CommandName::Init, 0, 0, {}, {}}},
       {"discount", {CommandName::Discount, 3, 3, {"--wide"}, {"--sub"}}},
       {"price", {CommandName::Price, 3, 3, {"--wide", "--unrounded"}, {"--sub", "--own-arg"}}},
@@ -35,7 +35,7 @@ const std::map<std::string, CommandSpec>& Specs() {
       {"run", {CommandName::Run, 1, 1, {}, {}}},
       {"demo", {CommandName::Demo, 0, 1, {}, {}}},
   };
-  return specs;
+  return syntaxes;
 }
 
 bool IsOption(const std::string& argument) { return argument.starts_with("--"); }
@@ -99,10 +99,10 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments) {
 
 Command ParseCommand(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");
-  const auto found = Specs().find(arguments[0]);
-  if (found == Specs().end()) throw UsageError("unknown command '" + arguments[0] + "'");
+  const auto found = Syntaxes().find(arguments[0]);
+  if (found == Syntaxes().end()) throw UsageError("unknown command '" + arguments[0] + "'");
   const std::string& commandName = found->first;
-  const CommandSpec& spec = found->second;
+  const CommandSyntax& syntax = found->second;
 
   std::vector<std::string> positional;
   std::set<std::string> flags;
@@ -111,9 +111,9 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (!IsOption(argument)) {
       positional.push_back(argument);
-    } else if (spec.flags.contains(argument)) {
+    } else if (syntax.flags.contains(argument)) {
       if (!flags.insert(argument).second) throw UsageError(argument + " is given twice");
-    } else if (spec.valued.contains(argument)) {
+    } else if (syntax.valued.contains(argument)) {
       if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
       if (!values.emplace(argument, arguments[++i]).second)
         throw UsageError(argument + " is given twice");
@@ -121,11 +121,11 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
       throw UsageError(commandName + ": unknown option " + argument);
     }
   }
-  if (positional.size() < spec.leastPositional || positional.size() > spec.mostPositional)
+  if (positional.size() < syntax.leastPositional || positional.size() > syntax.mostPositional)
     throw UsageError(commandName + ": wrong number of arguments (see --help)");
 
   Command command;
-  command.name = spec.name;
+  command.name = syntax.name;
   command.wide = flags.contains("--wide");
   command.unrounded = flags.contains("--unrounded");
   command.final = flags.contains("--final");
@@ -135,7 +135,7 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
   if (values.contains("--ka")) command.kaArg = Byte(values["--ka"], "--ka");
   if (values.contains("--qty")) command.litresQuantity = Number(values["--qty"], "--qty");
 
-  switch (spec.name) {
+  switch (syntax.name) {
     case CommandName::Discount:
     case CommandName::Price:
     case CommandName::Bonus:

@@ -23,9 +23,9 @@ using testing::SubType;
 class DiscountListTest : public ::testing::Test {
 protected:
   // Appends rules unchecked and returns them in list order.
-  std::vector<CDiscount*> Fill(std::initializer_list<RuleSpec> specs) {
+  std::vector<CDiscount*> Fill(std::initializer_list<RuleSpec> rulesWanted) {
     std::vector<CDiscount*> rules;
-    for (const RuleSpec& spec : specs) rules.push_back(&list.Append(MakeRule(spec)));
+    for (const RuleSpec& wanted : rulesWanted) rules.push_back(&list.Append(MakeRule(wanted)));
     return rules;
   }
   std::vector<CDiscount*> Rules() const {

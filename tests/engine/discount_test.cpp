@@ -194,10 +194,10 @@ struct DayListSpec {
   std::vector<CDate> dates;
 };
 
-CDayList DayList(const DayListSpec& spec) {
+CDayList DayList(const DayListSpec& wanted) {
   CDayList list;
-  list.m_Enabled = spec.enabled;
-  for (const CDate& date : spec.dates) list.m_Dates.emplace_back(date);
+  list.m_Enabled = wanted.enabled;
+  for (const CDate& date : wanted.dates) list.m_Dates.emplace_back(date);
   return list;
 }
 

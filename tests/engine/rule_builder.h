@@ -38,15 +38,15 @@ struct RuleSpec {
   bool enabled = true;
 };
 
-inline std::unique_ptr<CDiscount> MakeRule(const RuleSpec& spec) {
+inline std::unique_ptr<CDiscount> MakeRule(const RuleSpec& wanted) {
   auto rule = std::make_unique<CDiscount>();
-  rule->m_Payment = spec.payment;
-  rule->m_Gsm = spec.gsm;
-  rule->m_Params = spec.params;
-  rule->m_BegTime = Time(spec.begin);
-  rule->m_EndTime = Time(spec.end);
-  rule->m_Days = spec.days;
-  rule->m_Enabled = spec.enabled;
+  rule->m_Payment = wanted.payment;
+  rule->m_Gsm = wanted.gsm;
+  rule->m_Params = wanted.params;
+  rule->m_BegTime = Time(wanted.begin);
+  rule->m_EndTime = Time(wanted.end);
+  rule->m_Days = wanted.days;
+  rule->m_Enabled = wanted.enabled;
   return rule;
 }
 

@@ -79,25 +79,25 @@ struct RuleSpec {
   bool datesEnabled = false;
 };
 
-std::unique_ptr<CDiscount> MakeRule(const RuleSpec& spec) {
+std::unique_ptr<CDiscount> MakeRule(const RuleSpec& wanted) {
   auto rule = std::make_unique<CDiscount>();
-  rule->m_Payment = spec.payment;
-  rule->m_Gsm = M(spec.gsm);
-  rule->m_Params = spec.sub ? Variant::ArrayOf({Variant(M(spec.sub))}) : Variant::Null();
-  rule->m_BegTime = Time(spec.begin);
-  rule->m_EndTime = Time(spec.end);
-  rule->m_Days = spec.days;
-  rule->m_Enabled = spec.enabled;
-  for (const Row& row : spec.rows) rule->SetItem(row.type, row.level, row.value);
-  for (const auto& [day, month, ticked] : spec.dates) {
+  rule->m_Payment = wanted.payment;
+  rule->m_Gsm = M(wanted.gsm);
+  rule->m_Params = wanted.sub ? Variant::ArrayOf({Variant(M(wanted.sub))}) : Variant::Null();
+  rule->m_BegTime = Time(wanted.begin);
+  rule->m_EndTime = Time(wanted.end);
+  rule->m_Days = wanted.days;
+  rule->m_Enabled = wanted.enabled;
+  for (const Row& row : wanted.rows) rule->SetItem(row.type, row.level, row.value);
+  for (const auto& [day, month, ticked] : wanted.dates) {
     rule->m_DayList.m_Dates.emplace_back(
         CDate(static_cast<uint16_t>(day), static_cast<uint16_t>(month), ticked));
   }
-  rule->m_DayList.m_Enabled = spec.datesEnabled;
+  rule->m_DayList.m_Enabled = wanted.datesEnabled;
   return rule;
 }
 
-void Add(CDiscountList& list, const RuleSpec& spec) { list.Append(MakeRule(spec)); }
+void Add(CDiscountList& list, const RuleSpec& wanted) { list.Append(MakeRule(wanted)); }
 
 // The dialog with its file dialogs answered by the test.
 class FileChoosingConfig : public TfmConfig {
@@ -422,9 +422,9 @@ TEST(RulesIdenticalTest, EveryComparedPartCountsExceptTheSubPayment) {
     bool identical;
   };
   auto with = [&](auto change) {
-    RuleSpec spec = base;
-    change(spec);
-    return spec;
+    RuleSpec wanted = base;
+    change(wanted);
+    return wanted;
   };
   const Case cases[] = {
       {"nothing", base, true},

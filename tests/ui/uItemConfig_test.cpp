@@ -173,10 +173,10 @@ protected:
     dialog->PrepareEdit(index, list);
     dialog->show();
   }
-  // `spec.gsm` is UTF-8, as every literal of this file.
-  CDiscount& AddRule(CDiscountList& list, velnor::testing::RuleSpec spec) {
-    spec.gsm = M(spec.gsm.c_str());
-    return list.Append(MakeRule(spec));
+  // `wanted.gsm` is UTF-8, as every literal of this file.
+  CDiscount& AddRule(CDiscountList& list, velnor::testing::RuleSpec wanted) {
+    wanted.gsm = M(wanted.gsm.c_str());
+    return list.Append(MakeRule(wanted));
   }
   // The operator picks an item of a drop-down list.
   void Choose(const char* comboName, const char* text) {
