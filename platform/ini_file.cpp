@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -24,8 +26,33 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// The blanks trimmed around section names, keys and values: space, tab and
+// vertical tab, as the profile functions the rule files were written for trim them.
+bool IsIniBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\v'; }
+
+std::string_view TrimIniBlanks(std::string_view text) {
+  while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// True when the text starts and ends with the same quote character, double or
+// single, as two distinct characters: a read strips that one pair.
+bool IsQuotedPair(std::string_view text) {
+  return text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+         text.back() == text.front();
+}
+
+// A value as it reads: the text after "=" up to a NUL byte, blanks trimmed,
+// then one surrounding pair of matching quotes removed.
+std::string_view ValueText(std::string_view raw) {
+  std::string_view value = TrimIniBlanks(raw.substr(0, raw.find('\0')));
+  if (IsQuotedPair(value)) value = value.substr(1, value.size() - 2);
+  return value;
+}
+
 // Section and key names are compared in this form.
-std::string Fold(std::string_view name) { return UpperCp1251(TrimBlanks(name)); }
+std::string Fold(std::string_view name) { return UpperCp1251(TrimIniBlanks(name)); }
 
 // A hash of the folded name, computed without building it.
 size_t FoldedHash(std::string_view name) {
@@ -35,18 +62,18 @@ size_t FoldedHash(std::string_view name) {
     return UpperCp1251(all);
   }();
   uint64_t hash = 14695981039346656037ull;
-  for (char ch : TrimBlanks(name)) {
+  for (char ch : TrimIniBlanks(name)) {
     hash = (hash ^ static_cast<uint8_t>(upper[static_cast<uint8_t>(ch)])) * 1099511628211ull;
   }
   hash ^= hash >> 32;
   return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull);
 }
 
-bool IsBlank(std::string_view line) { return TrimBlanks(line).empty(); }
+bool IsBlank(std::string_view line) { return TrimIniBlanks(line).empty(); }
 
 // "[name]" with blanks allowed around; the name ends at the first "]".
 bool SplitHeader(std::string_view line, std::string_view& name) {
-  std::string_view text = TrimBlanks(line);
+  std::string_view text = TrimIniBlanks(line);
   if (text.empty() || text.front() != '[') return false;
   size_t close = text.find(']');
   if (close == std::string_view::npos) return false;
@@ -54,15 +81,32 @@ bool SplitHeader(std::string_view line, std::string_view& name) {
   return true;
 }
 
-// "key=value"; comments, lines without "=" and lines without a key are not entries.
+// "key=value"; comments, lines without "=" and lines without a key are not
+// entries. `value` is the raw text after "=", for ValueText to finish.
 bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value) {
-  std::string_view text = TrimBlanks(line);
+  std::string_view text = TrimIniBlanks(line);
   if (text.empty() || text.front() == ';') return false;
   size_t eq = text.find('=');
   if (eq == std::string_view::npos) return false;
-  key = TrimBlanks(text.substr(0, eq));
-  value = TrimBlanks(text.substr(eq + 1));
+  key = TrimIniBlanks(text.substr(0, eq));
+  value = text.substr(eq + 1);
   return !key.empty();
+}
+
+// The value text to store so that a read gives back exactly `value`: one
+// extra pair of double quotes whenever the value, blanks trimmed, is itself
+// enclosed in a matching pair. A read removes just that outer pair, so
+// quoted names such as "\"Ромашка\"" survive a save and load, and blanks
+// around such a value are kept as well. Refusing these values instead would
+// make text the operator typed impossible to save.
+std::string StoredValue(std::string_view value) {
+  if (!IsQuotedPair(TrimIniBlanks(value))) return std::string(value);
+  return "\"" + std::string(value) + "\"";
+}
+
+bool FitsInt32(int64_t value) {
+  return value >= std::numeric_limits<int32_t>::min() &&
+         value <= std::numeric_limits<int32_t>::max();
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -177,7 +221,9 @@ public:
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
       if (slot.line == kNone) return kNone;
-      if (slot.hash == hash && SameTextCp1251(keyAt(slot.line), TrimBlanks(key))) return slot.line;
+      if (slot.hash == hash && SameTextCp1251(keyAt(slot.line), TrimIniBlanks(key))) {
+        return slot.line;
+      }
     }
   }
   // For a key not yet in the table.
@@ -283,16 +329,17 @@ private:
   void CompactWhenMostlyUnused();
 };
 
+// Lines end at CRLF, LF or a lone CR.
 IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
   sections.emplace_back();
   size_t current = 0;
   size_t pos = 0;
   while (pos < bytes.size()) {
-    size_t end = bytes.find('\n', pos);
+    size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = bytes.size();
     Span line{pos, end - pos};
     pos = end + 1;
-    if (line.size > 0 && bytes[line.offset + line.size - 1] == '\r') --line.size;
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++pos;
 
     std::string_view name;
     if (SplitHeader(View(line), name)) {
@@ -348,7 +395,7 @@ std::optional<std::string_view> IniFile::Data::Value(std::string_view section,
   if (line == kNone) return std::nullopt;
   std::string_view name, value;
   SplitEntry(View(s.body[line]), name, value);
-  return value;
+  return ValueText(value);
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::Data::Values(
@@ -357,7 +404,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::Data::Values(
   if (const Section* s = Find(section)) {
     for (Span line : s->body) {
       std::string_view key, value;
-      if (SplitEntry(View(line), key, value)) values.emplace_back(key, value);
+      if (SplitEntry(View(line), key, value)) values.emplace_back(key, ValueText(value));
     }
   }
   return values;
@@ -369,7 +416,7 @@ bool IniFile::Data::Write(std::string_view section, std::string_view key, std::s
   size_t position =
       found != index.end()
           ? found->second.first
-          : AddSection(std::move(folded), Store("[" + std::string(TrimBlanks(section)) + "]"));
+          : AddSection(std::move(folded), Store("[" + std::string(TrimIniBlanks(section)) + "]"));
   Section& s = sections[position];
   size_t hash = FoldedHash(key);
   size_t existing = FindKey(s, key, hash);
@@ -494,7 +541,8 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 
 int64_t IniFile::ReadInteger(std::string_view section, std::string_view key, int64_t def) const {
   int64_t value = 0;
-  return TryStrToInt(data_->Value(section, key).value_or(""), value) ? value : def;
+  const bool number = TryStrToInt(data_->Value(section, key).value_or(""), value);
+  return number && FitsInt32(value) ? value : def;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -519,7 +567,7 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
 
 void IniFile::CheckWritable(std::string_view section, std::string_view key,
                             std::string_view value) const {
-  std::string_view name = TrimBlanks(key);
+  std::string_view name = TrimIniBlanks(key);
   const char* fault = nullptr;
   if (HasLineBreak(section) || section.find(']') != std::string_view::npos)
     fault = "the section name cannot be written on one header line";
@@ -528,6 +576,8 @@ void IniFile::CheckWritable(std::string_view section, std::string_view key,
     fault = "the key name cannot be written as a key";
   else if (HasLineBreak(value))
     fault = "the value holds a line break";
+  else if (value.find('\0') != std::string_view::npos)
+    fault = "the value holds a NUL byte, where a read would end it";
   if (fault) {
     throw Exception("Cannot write key \"" + std::string(key) + "\" of section \"" +
                     std::string(section) + "\" in file \"" + FileNameText(path_) + "\": " + fault);
@@ -536,7 +586,7 @@ void IniFile::CheckWritable(std::string_view section, std::string_view key,
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   CheckWritable(section, key, value);
-  if (Own().Write(section, key, std::string(TrimBlanks(key)) + "=" + std::string(value))) {
+  if (Own().Write(section, key, std::string(TrimIniBlanks(key)) + "=" + StoredValue(value))) {
     modified_ = true;
   }
 }

@@ -1,8 +1,10 @@
-// INI files with the semantics the rule files were written with: section and
-// key names match case-insensitively with surrounding blanks ignored, values
-// come back trimmed, the first of duplicate keys wins (and is the one
-// replaced), writes keep every other line in place, CP1251 bytes pass through.
-// The file is parsed once when opened; Save() rewrites it atomically.
+// INI files with the semantics the rule files were written with: lines end at
+// CRLF, LF or a lone CR; blanks are space, tab and vertical tab; section and
+// key names match case-insensitively with surrounding blanks ignored; a value
+// ends at a NUL byte, comes back trimmed and loses one enclosing pair of
+// matching double or single quotes; the first of duplicate keys wins (and is
+// the one replaced); writes keep every other line in place; CP1251 bytes pass
+// through. The file is parsed once when opened; Save() rewrites it atomically.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class IniFile {
 public:
   // Reads the file; a missing file reads as empty. Raises when it cannot be read.
   explicit IniFile(std::filesystem::path path);
-  // An unsaved file with the given content (LF or CRLF lines).
+  // An unsaved file with the given content.
   static IniFile FromText(std::filesystem::path path, std::string_view text);
 
   const std::filesystem::path& Path() const { return path_; }
@@ -31,14 +33,20 @@ public:
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view def) const;
-  // Unreadable or missing values give the default.
+  // Unreadable or missing values give the default. An integer is decimal
+  // text with an optional sign whose number fits in 32 signed bits.
   int64_t ReadInteger(std::string_view section, std::string_view key, int64_t def) const;
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
   long double ReadFloat(std::string_view section, std::string_view key, long double def) const;
   TDateTime ReadTime(std::string_view section, std::string_view key, TDateTime def) const;
-  // The key=value lines of a section in file order (keys and values trimmed).
+  // The key=value lines of a section in file order, duplicates included; keys
+  // trimmed, values as ReadString gives them.
   std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
 
+  // A value holding a line break or a NUL byte raises. A value enclosed in
+  // matching quotes (blanks around them allowed) is stored inside one more
+  // pair of double quotes, so that it reads back as written; blanks around
+  // any other value are trimmed on read.
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int64_t value);
   void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -93,12 +93,157 @@ TEST(IniFileReadTest, Cp1251BytesPassThrough) {
   EXPECT_EQ(ini.ReadString("s", "raw", ""), "\x98\xFF\xA0\x01");
 }
 
-TEST(IniFileReadTest, CrLfAndLfLinesAreBothRead) {
-  const IniFile ini = Parse("[A]\r\nx=1\r\n[B]\ny=2\nz=3");
-  EXPECT_EQ(ini.ReadString("A", "x", ""), "1");
-  EXPECT_EQ(ini.ReadString("B", "y", ""), "2");
-  EXPECT_EQ(ini.ReadString("B", "z", ""), "3");
-  EXPECT_EQ(ini.Text(), "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n");
+TEST(IniFileReadTest, CrLfLfAndALoneCrEachEndALine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string saved;
+  } cases[] = {
+      {"CRLF", "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n",
+       "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"LF, last line unended", "[A]\nx=1\n[B]\ny=2\nz=3",
+       "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"lone CR", "[A]\rx=1\r[B]\ry=2\rz=3\r", "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"all three mixed", "[A]\rx=1\n[B]\r\ny=2\rz=3",
+       "[A]\r\nx=1\r\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"LF CR is two line ends", "[A]\n\rx=1\n\r[B]\ny=2\rz=3",
+       "[A]\r\n\r\nx=1\r\n\r\n[B]\r\ny=2\r\nz=3\r\n"},
+      {"CR before CRLF leaves a blank line", "[A]\r\r\nx=1\r\r\n[B]\ny=2\r\r\nz=3\r\r",
+       "[A]\r\n\r\nx=1\r\n\r\n[B]\r\ny=2\r\n\r\nz=3\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IniFile ini = Parse(c.text);
+    EXPECT_EQ(ini.ReadString("A", "x", kMissing), "1");
+    EXPECT_EQ(ini.ReadString("B", "y", kMissing), "2");
+    EXPECT_EQ(ini.ReadString("B", "z", kMissing), "3");
+    EXPECT_FALSE(ini.ValueExists("A", "y"));
+    EXPECT_EQ(ini.Text(), c.saved);
+  }
+}
+
+TEST(IniFileReadTest, OneMatchingPairOfQuotesIsStrippedAfterTrimming) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  } cases[] = {
+      {"DscGsm=\"А-92\"", "А-92"},
+      {"DscGsm='x'", "x"},
+      {"DscGsm=  \"x\"\t ", "x"},
+      {"DscGsm=\" padded \"", " padded "},
+      {"DscGsm=\"\"x\"\"", "\"x\""},
+      {"DscGsm='\"x\"'", "\"x\""},
+      {"DscGsm=\"a\" \"b\"", "a\" \"b"},
+      {"DscGsm=\"\"", ""},
+      {"DscGsm=''", ""},
+      {"DscGsm=\"x'", "\"x'"},
+      {"DscGsm='x\"", "'x\""},
+      {"DscGsm=\"x", "\"x"},
+      {"DscGsm=x\"", "x\""},
+      {"DscGsm=\"x\"y", "\"x\"y"},
+      {"DscGsm=\"", "\""},
+      {"DscGsm='", "'"},
+      {"DscGsm=x \"y\" z", "x \"y\" z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const IniFile ini = Parse("[DISCOUNT_0]\r\n" + c.line + "\r\nAfter=1\r\n");
+    EXPECT_EQ(ini.ReadString("DISCOUNT_0", "DscGsm", kMissing), c.expected);
+    EXPECT_THAT(ini.ReadSectionValues("DISCOUNT_0"),
+                ElementsAre(Pair("DscGsm", c.expected), Pair("After", "1")));
+    EXPECT_EQ(ini.ReadString("DISCOUNT_0", "After", kMissing), "1");
+  }
+}
+
+TEST(IniFileReadTest, TypedValuesAreReadInsideQuotes) {
+  const IniFile ini = Parse(
+      "[S]\r\nint=\"42\"\r\nflag='1'\r\nfloat=\" 1.5 \"\r\ntime='9:30:00'\r\n"
+      "half=\"7\r\ndouble=\"\"8\"\"\r\n");
+  EXPECT_EQ(ini.ReadInteger("S", "int", -1), 42);
+  EXPECT_TRUE(ini.ReadBool("S", "flag", false));
+  EXPECT_EQ(ini.ReadFloat("S", "float", -1), 1.5L);
+  EXPECT_DOUBLE_EQ(ini.ReadTime("S", "time", 0), EncodeTime(9, 30, 0));
+  EXPECT_EQ(ini.ReadInteger("S", "half", -1), -1);
+  EXPECT_EQ(ini.ReadInteger("S", "double", -1), -1);
+}
+
+// Vertical tab counts as a blank wherever space and tab do.
+TEST(IniFileReadTest, VerticalTabIsTrimmedLikeSpaceAndTab) {
+  const IniFile ini = Parse(
+      "\v[\vMain\v]\v\r\n"
+      "\vKey\v=\vvalue\v\r\n"
+      "Quoted= \v\"inner\v\"\v\r\n"
+      "\v;Commented=1\r\n"
+      "Inside=a\vb\r\n"
+      "\f=form feed is no blank\r\n"
+      "[Other]\r\n"
+      "\v\t \r\n");
+  struct Case {
+    std::string section;
+    std::string key;
+    std::string expected;
+  } cases[] = {
+      {"Main", "Key", "value"},
+      {"\vmain\v", "\v key \v", "value"},
+      {"Main", "Quoted", "inner\v"},
+      {"Main", "Inside", "a\vb"},
+      {"Main", ";Commented", kMissing},
+      {"Main", "\f", "form feed is no blank"},
+      {"Main", "", kMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.section + "/" + c.key));
+    EXPECT_EQ(ini.ReadString(c.section, c.key, kMissing), c.expected);
+  }
+  EXPECT_TRUE(ini.SectionExists("\tMAIN\v"));
+  EXPECT_THAT(ini.ReadSectionValues("main"),
+              ElementsAre(Pair("Key", "value"), Pair("Quoted", "inner\v"), Pair("Inside", "a\vb"),
+                          Pair("\f", "form feed is no blank")));
+
+  // Writes find the same lines; a blank-only line stays behind a new key.
+  IniFile edited = ini;
+  edited.WriteString("main\v", "\vkey", "new");
+  edited.WriteString("\vOther", "Added", "1");
+  EXPECT_EQ(edited.Text(),
+            "\v[\vMain\v]\v\r\n"
+            "key=new\r\n"
+            "Quoted= \v\"inner\v\"\v\r\n"
+            "\v;Commented=1\r\n"
+            "Inside=a\vb\r\n"
+            "\f=form feed is no blank\r\n"
+            "[Other]\r\n"
+            "Added=1\r\n"
+            "\v\t \r\n");
+}
+
+// The rest of the line after a NUL byte does not belong to the value; the
+// line itself is kept whole.
+TEST(IniFileReadTest, AValueEndsAtANulByte) {
+  struct Case {
+    std::string line;
+    std::string expected;
+  } cases[] = {
+      {"k=v\0rest"s, "v"},
+      {"k=  v \0 rest"s, "v"},
+      {"k=\0v"s, ""},
+      {"k=\"x\"\0junk\""s, "x"},
+      {"k='x\0'"s, "'x"},
+      {"k=a b\0\0c"s, "a b"},
+      {"k=v\0=w"s, "v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.line));
+    const std::string text = "[S]\r\n" + c.line + "\r\nnext=2\r\n";
+    const IniFile ini = Parse(text);
+    EXPECT_EQ(ini.ReadString("S", "k", kMissing), c.expected);
+    EXPECT_THAT(ini.ReadSectionValues("S"), ElementsAre(Pair("k", c.expected), Pair("next", "2")));
+    EXPECT_EQ(ini.ReadString("S", "next", kMissing), "2");
+    EXPECT_EQ(ini.Text(), text);
+  }
+  const IniFile numbers = Parse("[S]\r\ni=42\0 7\r\nf=1.5\0x\r\nb=0\0 1\r\n"s);
+  EXPECT_EQ(numbers.ReadInteger("S", "i", -1), 42);
+  EXPECT_EQ(numbers.ReadFloat("S", "f", -1), 1.5L);
+  EXPECT_FALSE(numbers.ReadBool("S", "b", true));
 }
 
 TEST(IniFileReadTest, MissingFileReadsEmptyAndIsNotCreated) {
@@ -133,6 +278,9 @@ TEST(IniFileReadTest, IntegersAndBooleans) {
       {"v=42", 42, true},     {"v=-5", -5, true},      {"v = 0 ", 0, false},
       {"v=2", 2, true},       {"v=", 7, true},         {"v=abc", 7, true},
       {"v=12abc", 7, true},   {"v=1.5", 7, true},      {"other=1", 7, true},
+      {"v=2147483647", 2147483647, true},
+      {"v=+2147483647", 2147483647, true},
+      {"v=-2147483648", -2147483647 - 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -142,6 +290,24 @@ TEST(IniFileReadTest, IntegersAndBooleans) {
   }
   // Unreadable text gives the default whichever it is.
   EXPECT_FALSE(Parse("[S]\r\nv=yes\r\n").ReadBool("S", "v", false));
+}
+
+// Integers are 32-bit: a number outside that range is no number at all, so
+// the caller's default comes back instead of a wrapped or widened value.
+TEST(IniFileReadTest, IntegersOutsideThirtyTwoBitsGiveTheDefault) {
+  const char* const lines[] = {
+      "v=2147483648",  "v=-2147483649",         "v=4294967296", "v=4294967297",
+      "v=-4294967295", "v=9223372036854775807", "v=99999999999999999999",
+      "v=\"4294967297\"",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    const IniFile ini = Parse("[S]\r\n"s + line + "\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "v", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("S", "v", -3), -3);
+    EXPECT_FALSE(ini.ReadBool("S", "v", false));
+    EXPECT_TRUE(ini.ReadBool("S", "v", true));
+  }
 }
 
 TEST(IniFileReadTest, Floats) {
@@ -289,6 +455,67 @@ TEST(IniFileWriteTest, EditsKeepEveryOtherLine) {
   }
 }
 
+// A value enclosed in matching quotes goes into the file inside one more pair
+// of double quotes, so that the read, which strips one pair, gives it back;
+// every other value is stored as it is.
+TEST(IniFileWriteTest, QuotedValuesReadBackAsWritten) {
+  struct Case {
+    std::string value;
+    std::string line;
+  } cases[] = {
+      {"А-92", "k=А-92"},
+      {"\"А-92\"", "k=\"\"А-92\"\""},
+      {"'x'", "k=\"'x'\""},
+      {"\"\"", "k=\"\"\"\""},
+      {"''", "k=\"''\""},
+      {"\"\"x\"\"", "k=\"\"\"x\"\"\""},
+      {"\"a\" \"b\"", "k=\"\"a\" \"b\"\""},
+      {"  \"x\"\t", "k=\"  \"x\"\t\""},
+      {"\v'x'\v", "k=\"\v'x'\v\""},
+      {"\"x'", "k=\"x'"},
+      {"\"x", "k=\"x"},
+      {"x\"", "k=x\""},
+      {"\"", "k=\""},
+      {"'", "k='"},
+      {"x \"y\" z", "k=x \"y\" z"},
+  };
+  TempDir dir;
+  const std::filesystem::path file = dir / "cnf.INI";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.value));
+    WriteFileBytes(file, "[S]\r\nk=old\r\n");
+    IniFile ini(file);
+    ini.WriteString("S", "k", c.value);
+    EXPECT_EQ(ini.ReadString("S", "k", kMissing), c.value);
+    EXPECT_EQ(ini.Text(), "[S]\r\n" + c.line + "\r\n");
+    ini.Save();
+    EXPECT_EQ(IniFile(file).ReadString("S", "k", kMissing), c.value);
+
+    // Writing the same value again leaves the file unmodified.
+    IniFile reopened(file);
+    reopened.WriteString("S", "k", c.value);
+    EXPECT_FALSE(reopened.Modified());
+  }
+}
+
+// Any value without a blank at either end and without line breaks or NUL
+// bytes reads back exactly, from memory and from the saved text.
+TEST(IniFileWriteTest, RandomValuesReadBackAsWritten) {
+  const std::string alphabet = "\"\"''a =;[]\t\v\xC0\xE0"s;
+  const auto blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\v'; };
+  std::mt19937 random(20240612);
+  IniFile ini = Parse("[S]\r\n");
+  for (int round = 0; round < 3000; ++round) {
+    std::string value(1 + random() % 8, ' ');
+    for (char& ch : value) ch = alphabet[random() % alphabet.size()];
+    if (blank(value.front()) || blank(value.back())) continue;
+    SCOPED_TRACE(::testing::PrintToString(value));
+    ini.WriteString("S", "k", value);
+    EXPECT_EQ(ini.ReadString("S", "k", kMissing), value);
+    EXPECT_EQ(Parse(ini.Text()).ReadString("S", "k", kMissing), value);
+  }
+}
+
 TEST(IniFileWriteTest, ReadsFollowWritesAndErasures) {
   IniFile ini = Parse("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[b]\r\nz=3\r\n");
   ini.WriteString("A", "New", "n");
@@ -333,21 +560,22 @@ TEST(IniFileWriteTest, LongSeriesOfEditsKeepsTheContent) {
 
 TEST(IniFileWriteTest, RejectsWhatWouldNotReadBack) {
   struct Case {
-    const char* section;
-    const char* key;
-    const char* value;
+    std::string section;
+    std::string key;
+    std::string value;
   } cases[] = {
       {"A", "k", "two\r\nlines"}, {"A", "k", "lone\rreturn"}, {"A", "k", "[B]\n"},
       {"A", "k=x", "v"},          {"A", "", "v"},             {"A", "   ", "v"},
       {"A", ";k", "v"},           {"A", "[k]", "v"},          {"A", "k\n", "v"},
-      {"A]", "k", "v"},           {"A\nB", "k", "v"},
+      {"A]", "k", "v"},           {"A\nB", "k", "v"},          {"A", "k", "v\0tail"s},
+      {"A", "k", "\0"s},           {"A", "k", "\"x\0\""s},       {"A", "\v\t", "v"},
   };
   TempDir dir;
   const std::string before = "[A]\r\nk=1\r\n";
   WriteFileBytes(dir / "cnf.INI", before);
   IniFile ini(dir / "cnf.INI");
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.section) + "/" + c.key + "/" + c.value);
+    SCOPED_TRACE(::testing::PrintToString(c.section + "/" + c.key + "/" + c.value));
     try {
       ini.WriteString(c.section, c.key, c.value);
       ADD_FAILURE() << "written";
@@ -498,16 +726,20 @@ TEST(IniFileFromTextTest, KeepsEveryLineByteForByte) {
       {"", ""},
       {"\n", "\r\n"},
       {"a", "a\r\n"},
-      {"[A]\rx=1\n", "[A]\rx=1\r\n"},
-      {"a=1\r\r\n\r", "a=1\r\r\n\r\n"},
+      {"\r", "\r\n"},
+      {"[A]\rx=1\n", "[A]\r\nx=1\r\n"},
+      {"a=1\r\r\n\r", "a=1\r\n\r\n\r\n"},
       {"k\0=\0v\n"s, "k\0=\0v\r\n"s},
+      {" \v\"q\"\v \n"s, " \v\"q\"\v \r\n"s},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(::testing::PrintToString(c.text));
     EXPECT_EQ(Parse(c.text).Text(), c.saved);
   }
+  // NUL bytes in names are part of the name.
   const IniFile nul = Parse("[S\0]\r\nk\0=v\0\r\n"s);
-  EXPECT_EQ(nul.ReadString("S\0"s, "k\0"s, ""), "v\0"s);
+  EXPECT_EQ(nul.ReadString("S\0"s, "k\0"s, kMissing), "v");
+  EXPECT_EQ(nul.ReadString("S"s, "k"s, kMissing), kMissing);
 
   const std::string longLine(1 << 20, 'k');
   IniFile big = Parse("[" + longLine + "]\n" + longLine + "=" + longLine + "\n");
@@ -518,7 +750,7 @@ TEST(IniFileFromTextTest, KeepsEveryLineByteForByte) {
 // never fails, saving and parsing again changes nothing, and a written key
 // reads back.
 TEST(IniFileFromTextTest, ArbitraryBytesParseAndWriteConsistently) {
-  const std::string alphabet = "[]=; \t\r\n\0aAzZ\xC0\xE0\xA8\xB8\x98\xFF"s;
+  const std::string alphabet = "[]=; \t\v\r\n\0\"'aAzZ\xC0\xE0\xA8\xB8\x98\xFF"s;
   std::mt19937 random(20240611);
   for (int round = 0; round < 3000; ++round) {
     std::string text(random() % 120, ' ');
