@@ -1,10 +1,13 @@
 #include "station_config.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <string_view>
+#include <system_error>
 
 #include "errors.h"
 #include "velnor7/cp1251.h"
@@ -265,9 +268,32 @@ StationConfig StationConfig::Parse(std::istream& in, const std::string& fileName
 }
 
 StationConfig StationConfig::Load(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  const std::string cannotRead = file.string() + ": cannot read the station configuration";
+  // A directory opens as a stream that reads nothing; it must not pass for
+  // an empty configuration.
+  std::error_code statusError;
+  const fs::file_status status = fs::status(file, statusError);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    throw UsageError(cannotRead + (fs::is_directory(status) ? ": it is a directory"
+                                                            : ": it is not a regular file"));
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw UsageError(file.string() + ": cannot read the station configuration");
-  return Parse(in, file.string());
+  if (!in) {
+    const int reason = errno;
+    // A missing file needs no reason; any other failure says why.
+    if (reason == 0 || reason == ENOENT) throw UsageError(cannotRead);
+    throw UsageError(cannotRead + ": " + std::generic_category().message(reason));
+  }
+  // Read whole before parsing, so that a read error is never taken for the
+  // end of the file.
+  std::string text;
+  char buffer[1 << 14];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+    text.append(buffer, static_cast<size_t>(in.gcount()));
+  if (in.bad()) throw UsageError(cannotRead + ": read error");
+  std::istringstream lines(std::move(text));
+  return Parse(lines, file.string());
 }
 
 int32_t StationConfig::StandardKind(int32_t code) {

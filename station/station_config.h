@@ -35,7 +35,8 @@ class StationConfig {
 public:
   // A malformed line raises UsageError "FILE:LINE: what is wrong".
   static StationConfig Parse(std::istream& in, const std::string& fileName);
-  // A missing or unreadable file raises UsageError.
+  // A missing file, one that is not a regular file (a directory) and one that
+  // cannot be read raise UsageError.
   static StationConfig Load(const std::filesystem::path& file);
 
   bool Office() const { return office_; }

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
 #include <sstream>
 
 #include "errors.h"
@@ -173,6 +177,66 @@ TEST(StationConfigTest, IndexesMayComeBeforeTheirEntries) {
   const StationConfig config = ParseText("kind 1 2\nname 1 B\npayment 0 A\npayment 1 Б");
   EXPECT_EQ(Integers(config.PaymentKinds()), (std::vector<int32_t>{0, 2}));
   EXPECT_EQ(Texts(config.PaymentNames())[1], "B");
+}
+
+struct UnreadableCase {
+  const char* name;
+  void (*make)(const std::filesystem::path& file);
+  const char* reason;  // what the message says after the file name
+  bool stopsOnlyNonRoot;  // permissions do not stop the superuser
+};
+
+// Load reads a regular, readable file and nothing else; anything else is a
+// usage error (exit status 2) that names the file, never an empty station.
+TEST(StationConfigTest, LoadRefusesWhatIsNoReadableRegularFile) {
+  const UnreadableCase cases[] = {
+      {"missing", [](const std::filesystem::path&) {},
+       ": cannot read the station configuration", false},
+      {"directory", [](const std::filesystem::path& file) { std::filesystem::create_directory(file); },
+       ": cannot read the station configuration: it is a directory", false},
+      {"directory with a station.conf inside",
+       [](const std::filesystem::path& file) {
+         std::filesystem::create_directory(file);
+         testing::WriteFileBytes(file / "station.conf", "office yes\n");
+       },
+       ": cannot read the station configuration: it is a directory", false},
+      {"no read permission",
+       [](const std::filesystem::path& file) {
+         testing::WriteFileBytes(file, "office yes\n");
+         std::filesystem::permissions(file, std::filesystem::perms::owner_write);
+       },
+       ": cannot read the station configuration: Permission denied", true},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.stopsOnlyNonRoot && geteuid() == 0) {
+      std::cout << "[  NOTE    ] case '" << c.name << "' skipped: running as root\n";
+      continue;
+    }
+    testing::TempDir dir;
+    const std::filesystem::path file = dir / "station.conf";
+    c.make(file);
+    try {
+      StationConfig::Load(file);
+      ADD_FAILURE() << "no error";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(std::string(e.what()), file.string() + c.reason);
+    }
+  }
+}
+
+TEST(StationConfigTest, LoadReadsARegularFileAndAFileReachedThroughALink) {
+  testing::TempDir dir;
+  const std::string text = "office yes\npayment 0 A\npayment 1 Б\n";
+  testing::WriteFileBytes(dir / "real.conf", text);
+  std::filesystem::permissions(dir / "real.conf", std::filesystem::perms::owner_read);
+  std::filesystem::create_symlink(dir / "real.conf", dir / "station.conf");
+  for (const char* name : {"real.conf", "station.conf"}) {
+    SCOPED_TRACE(name);
+    const StationConfig config = StationConfig::Load(dir / name);
+    EXPECT_TRUE(config.Office());
+    EXPECT_EQ(Texts(config.PaymentNames()), (std::vector<std::string>{"A", Cp("Б")}));
+  }
 }
 
 TEST(StationConfigTest, LoadNamesAMissingFile) {
