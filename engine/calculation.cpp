@@ -1,6 +1,7 @@
-// Prices, litres and sale descriptions under the best matching rule. A zero
-// divisor (a base price of 0, a money row worth the whole price) yields 0 and
-// never an infinity.
+// Prices, litres and sale descriptions under the best matching rule. A row's
+// discount makes the fuel free at most: its price is never below 0. A zero
+// divisor (a base price of 0, a row that leaves no price) yields 0 and never
+// an infinity.
 
 #include <cmath>
 #include <string>
@@ -14,11 +15,17 @@
 namespace velnor {
 namespace {
 
-// The litres `money` buys at the price one row leaves.
+// What remains of a price after a discount, or 0 when the discount is worth
+// the whole price or more (also +0 for a -0 result).
+long double NotBelowZero(long double price) { return price > 0 ? price : 0; }
+
+// The litres `money` buys at the price one row leaves. A row that leaves no
+// price buys no litres, so it never reaches a threshold of its own.
 long double RowLitres(long double money, const CDiscountItem& row, long double price) {
   switch (row.m_Type) {
-    case dtPercent: return DivideOrZero(money, RoundN(2, price * (1 - row.m_Value / 100)));
-    case dtMoney: return DivideOrZero(money, price - row.m_Value);
+    case dtPercent:
+      return DivideOrZero(money, RoundN(2, NotBelowZero(price * (1 - row.m_Value / 100))));
+    case dtMoney: return DivideOrZero(money, NotBelowZero(price - row.m_Value));
     default: return DivideOrZero(money, price);
   }
 }
@@ -53,8 +60,8 @@ long double CDiscountList::GetPrice(int32_t paymentCode, const std::string& fuel
   const long double price = FuelPrice(fuel);
   if (!row) return PriceIsRounded(params) ? RoundN(2, price) : price;
   switch (row->m_Type) {
-    case dtPercent: return price * (1 - row->m_Value / 100);
-    case dtMoney: return price - row->m_Value;
+    case dtPercent: return NotBelowZero(price * (1 - row->m_Value / 100));
+    case dtMoney: return NotBelowZero(price - row->m_Value);
     default: return price;
   }
 }

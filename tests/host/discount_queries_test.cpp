@@ -94,29 +94,48 @@ TEST_F(DiscountQueryTest, AnUnknownCodeIsNeverDiscounted) {
 }
 
 struct RowTypeCase {
+  const char* name;
   int32_t type;
+  long double value;
+  long double base;  // HostPrice(fuel, 0); a fuel the host does not know costs 0
   long double discount;
   long double price;
 };
 
-void PrintTo(const RowTypeCase& c, std::ostream* out) { *out << "row type " << c.type; }
+void PrintTo(const RowTypeCase& c, std::ostream* out) { *out << c.name; }
 
 class RowTypeTest : public ModuleTest, public ::testing::WithParamInterface<RowTypeCase> {};
 
-// Only a percentage row is a discount; the price query applies a money row too.
+// Only a percentage row is a discount; the price query applies a money row
+// too. A row takes the price down to 0 at most, rounded or not.
 TEST_P(RowTypeTest, DiscountAndPriceOfTheMatchingRow) {
-  host.SetPrice("A92", 0, 50);
-  const long double value = GetParam().type == kPercent ? 5 : 1.5L;
-  InitWithRules({{.payment = kCashPosition, .rows = {{0, value, GetParam().type}}}});
-  const Variant params = NoParams();
-  EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &params), GetParam().discount);
-  EXPECT_NEAR(api->GetDscPriceEx(kCash, 0, "A92", 10, &params), GetParam().price, 1e-12L);
+  const RowTypeCase& c = GetParam();
+  host.SetPrice("A92", 0, c.base);
+  InitWithRules({{.payment = kCashPosition, .rows = {{0, c.value, c.type}}}});
+  const Variant rounded = NoParams();
+  const Variant unrounded = Variant::ArrayOf({"", true});
+  EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &rounded), c.discount);
+  for (const Variant* params : {&rounded, &unrounded}) {
+    for (const long double price : {api->GetDscPriceEx(kCash, 0, "A92", 10, params),
+                                    api->GetDscPriceEx2(kCash, 0, "A92", 10, params)}) {
+      EXPECT_NEAR(price, c.price, 1e-12L);
+      EXPECT_FALSE(std::signbit(price)) << "a price of -0";
+    }
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, RowTypeTest,
-                         ::testing::Values(RowTypeCase{kPercent, 5, 47.5L},
-                                           RowTypeCase{kMoney, 0, 48.5L},
-                                           RowTypeCase{kLitre, 0, 50}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, RowTypeTest,
+    ::testing::Values(RowTypeCase{"percent", kPercent, 5, 50, 5, 47.5L},
+                      RowTypeCase{"money", kMoney, 1.5L, 50, 0, 48.5L},
+                      RowTypeCase{"litre", kLitre, 1.5L, 50, 0, 50},
+                      RowTypeCase{"money, a cent short of the price", kMoney, 49.99L, 50, 0, 0.01L},
+                      RowTypeCase{"money, the whole price", kMoney, 50, 50, 0, 0},
+                      RowTypeCase{"money above the price", kMoney, 50.01L, 50, 0, 0},
+                      RowTypeCase{"money, unknown fuel", kMoney, 0.99L, 0, 0, 0},
+                      RowTypeCase{"percent, unknown fuel", kPercent, 5, 0, 5, 0},
+                      RowTypeCase{"percent 100", kPercent, 100, 50, 100, 0},
+                      RowTypeCase{"percent above 100", kPercent, 150, 50, 150, 0}));
 
 struct QuantityCase {
   long double quantity;

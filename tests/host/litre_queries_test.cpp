@@ -135,20 +135,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ZeroPriceCase{"money row", ModuleTest::kCash, {{0, 5, kMoney}}},
                       ZeroPriceCase{"litre row", ModuleTest::kCash, {{0, 2, kLitre}}}));
 
-// A money row worth the whole base price leaves no price to divide by: it
-// yields 0 litres and so never wins; the amount buys at the base price or
-// under another row.
-TEST_F(LitreQueryTest, AMoneyRowEqualToTheBasePriceYieldsNoLitres) {
-  host.AddPayment(2, "Товарные карты", 0);  // position 4
+struct FreeRowCase {
+  const char* name;
+  std::vector<TestRow> rows;
+  long double amount;
+  long double litres;
+};
+
+void PrintTo(const FreeRowCase& c, std::ostream* out) { *out << c.name; }
+
+class FreeRowLitresTest : public ModuleTest, public ::testing::WithParamInterface<FreeRowCase> {};
+
+// A row worth the whole base price or more leaves a price of 0, never less:
+// it buys no litres and so never wins, whatever the sign of the amount; the
+// amount buys at the base price or under another row.
+TEST_P(FreeRowLitresTest, ARowThatLeavesNoPriceNeverWins) {
   host.SetPrice("A92", 0, 30);
-  InitWithRules({{.payment = kCashPosition, .rows = {{0, 30, kMoney}}},
-                 {.payment = 4, .rows = {{0, 30, kMoney}, {0, 10, kPercent}}}});
+  InitWithRules({{.payment = kCashPosition, .rows = GetParam().rows}});
   const Variant params = NoParams();
-  const long double alone = api->GetLitreEx(kCash, 0, "A92", 100, &params);
-  EXPECT_TRUE(std::isfinite(alone));
-  EXPECT_NEAR(alone, 100.0049L / 30, 1e-12L);
-  EXPECT_NEAR(api->GetLitreEx(2, 0, "A92", 100, &params), 100.0049L / 27, 1e-12L);
+  const long double amount = GetParam().amount;
+  for (const long double litres : {api->GetLitreEx(kCash, 0, "A92", amount, &params),
+                                   api->GetLitreEx3(kCash, 0, "A92", amount, -1, &params)}) {
+    EXPECT_TRUE(std::isfinite(litres));
+    EXPECT_NEAR(litres, GetParam().litres, 1e-12L);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FreeRowLitresTest,
+    ::testing::Values(
+        FreeRowCase{"money, the whole price", {{0, 30, kMoney}}, 100, 100.0049L / 30},
+        FreeRowCase{"money above the price", {{0, 31, kMoney}}, 100, 100.0049L / 30},
+        FreeRowCase{"percent 100", {{0, 100, kPercent}}, 100, 100.0049L / 30},
+        FreeRowCase{"percent above 100", {{0, 150, kPercent}}, 100, 100.0049L / 30},
+        FreeRowCase{"money above the price, a refund", {{0, 31, kMoney}}, -100, -99.9951L / 30},
+        FreeRowCase{"percent above 100, a refund", {{0, 150, kPercent}}, -100, -99.9951L / 30},
+        FreeRowCase{"money, the whole price, beside 10 %", {{0, 30, kMoney}, {0, 10, kPercent}},
+                    100, 100.0049L / 27},
+        FreeRowCase{"money above the price, beside 10 %", {{0, 31, kMoney}, {0, 10, kPercent}},
+                    100, 100.0049L / 27}));
 
 }  // namespace
 }  // namespace velnor::hosttest
