@@ -1,9 +1,32 @@
 // The configuration entry points: the dialog over the current and a new rule
-// list, and the copying or clearing of rule files.
+// list, the copying or clearing of rule files, and the staged configuration
+// that a final transfer puts in force.
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "host/module_api.h"
+#include "platform/ini_file.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "support/log.h"
+#include "velnor7/exception.h"
 
 namespace velnor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Loading a rule file creates it when missing and reads an unreadable one as
+// empty, so a copy from such a file would wipe its destination.
+bool IsReadableFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return false;
+  return std::ifstream(path, std::ios::binary).good();
+}
+
+}  // namespace
 
 bool Configure(ModuleState& state, const std::string& currentFile, const std::string& newFile) {
   // The previous call's dialogs refer to its new rule list: both go now.
@@ -28,10 +51,35 @@ void CopyRuleFile(ModuleState& state, const std::string& source, const std::stri
   if (eraseOnly) {
     rules.LoadFromFile(dest);
     rules.ClearFile(dest);
-  } else {
-    rules.LoadFromFile(source);
-    rules.SaveToFile(dest);
+    return;
   }
+  if (!IsReadableFile(platform::PathFromModuleText(source)))
+    throw Exception("CopyCnfFile: the rule file " + source +
+                    " does not exist or cannot be read; " + dest + " is left as it is");
+  rules.LoadFromFile(source);
+  rules.SaveToFile(dest);
+}
+
+void ApplyStagedConfiguration(ModuleState& state) {
+  const std::string current = WindowsFile("cnf.INI");
+  const fs::path currentPath = platform::PathFromModuleText(current);
+  if (!platform::IniFile(currentPath).ReadBool("DISCOUNT_MAIN", "IsUpdate", false)) return;
+  const fs::path stagedPath = currentPath.parent_path() / "NewBonus.ini";
+  const std::string staged = platform::ModuleTextFromPath(stagedPath);
+  if (!IsReadableFile(stagedPath)) {
+    // The flag stays, so the first final transfer that finds the file applies it.
+    const std::string text = "Новая конфигурация скидок не применена: файл " + staged +
+                             " не найден или не читается. Действуют прежние скидки.";
+    WriteLog(4, text);
+    platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok,
+                             platform::MbIcon::Warning);
+    return;
+  }
+  CopyRuleFile(state, staged, current, false);
+  platform::IniFile updated(currentPath);
+  updated.WriteInteger("DISCOUNT_MAIN", "IsUpdate", 0);
+  updated.Save();
+  state.currentRules.LoadFromFile(current);
 }
 
 }  // namespace velnor

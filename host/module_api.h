@@ -32,10 +32,19 @@ long double BonusQuery(ModuleState& state, int32_t code, int32_t baseCode,
 void SaveSale(ModuleState& state, int32_t code, const std::string& fuel, uint8_t kaArg,
               long double volume, long double quantity, long double amount,
               const Variant& params);
+// Moves the sale totals into the host's bonus table (exactly once each, see
+// bonus_table.cpp); a final call also applies the staged configuration.
+// Raises one velnor::Exception at the end when any total stays in the
+// registry or the registry store failed.
 void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift, bool final);
 
 bool Configure(ModuleState& state, const std::string& currentFile, const std::string& newFile);
+// Raises, touching no file, when a Source to copy is missing or unreadable.
 void CopyRuleFile(ModuleState& state, const std::string& source, const std::string& dest,
                   bool eraseOnly);
+// A waiting "NewBonus.ini" ("IsUpdate" set in cnf.INI) replaces the rules of
+// cnf.INI, the flag is cleared and the rules in force are reloaded. Without
+// a readable "NewBonus.ini" nothing changes and the operator is told why.
+void ApplyStagedConfiguration(ModuleState& state);
 
 }  // namespace velnor

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/texts.h"
+#include "host/record_name.h"
 #include "host/module_api.h"
 #include "support/arithmetic.h"
 #include "velnor7/exception.h"
@@ -15,13 +15,31 @@
 namespace velnor {
 namespace {
 
-platform::RegistryKey& RegistryKeyOf(const ModuleState& state) {
-  if (state.registryKey) return *state.registryKey;
-  if (!state.registryError.empty())
-    throw Exception("Sale totals cannot be kept: the registry store could not be opened: " +
-                    state.registryError);
-  throw Exception(
-      "Sale totals are kept only when the rules come from the rule file (Init with LoadFile true)");
+void CheckFinite(const char* what, long double amount) {
+  if (!std::isfinite(amount))
+    throw Exception(std::string("The sale cannot be recorded: its ") + what + " (" + FloatToStr(amount) +
+                    ") is not a finite number");
+}
+
+// The total as stored, a double; raises when it would not be finite.
+double NewTotal(const char* what, double previous, long double amount) {
+  const double total = static_cast<double>(previous + amount);
+  if (!std::isfinite(total))
+    throw Exception(std::string("The sale cannot be recorded: the record's ") + what +
+                    " would exceed the largest number a total can hold");
+  return total;
+}
+
+// A "_" in the sub-type or the fuel is read back with the host's fuel
+// names; a sale whose name would read back as another key is refused
+// rather than booked under the wrong fuel or sub-type.
+void CheckReadsBack(const ModuleState& state, const RecordKey& key) {
+  if (key.subType.find('_') == std::string::npos && key.fuel.find('_') == std::string::npos) return;
+  const RecordKey read = ParseRecordName(RecordStem(key) + "A", [&state] { return state.context.RequestFuelNames(); });
+  if (read.subType != key.subType || read.fuel != key.fuel)
+    throw Exception("The sale cannot be recorded: its record name " + RecordStem(key) +
+                    "A would read back as sub-type \"" + read.subType + "\" and fuel \"" + read.fuel +
+                    "\"; the host's fuel names do not tell them apart");
 }
 
 // A sale the host priced itself: the discount is measured against the base
@@ -54,21 +72,17 @@ void SaveOwnPriceSale(ModuleState& state, int32_t code, const std::string& fuel,
 
 }  // namespace
 
-std::string SaleRecordStem(int32_t code, const Variant& params, const std::string& fuel,
-                           long double level, const std::string& text, bool ka) {
-  std::string name = "BS_" + IntToStr(code) + "_";
-  if (!params.IsNull()) {
-    const Variant& subType = params[0];
-    if (!subType.IsString())
-      throw Exception(std::string("The sale sub-type must be text, not ") + subType.TypeName());
-    if (subType.StringRef() != kAllText) name += subType.StringRef() + "_";
-  }
-  name += fuel + "_" + FloatToStr(level) + "_" + text + "_" + (ka ? "True" : "False") + "_";
-  return name;
+platform::RegistryKey& RegistryKeyOf(const ModuleState& state) {
+  if (state.registryKey) return *state.registryKey;
+  if (!state.registryError.empty())
+    throw Exception("Sale totals cannot be kept: the registry store could not be opened: " +
+                    state.registryError);
+  throw Exception(
+      "Sale totals are kept only when the rules come from the rule file (Init with LoadFile true)");
 }
 
-std::optional<double> ReadTotalValue(platform::RegistryKey& key, const std::string& name) {
-  const auto value = key.Read(name);
+std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name) {
+  const auto value = values.Read(name);
   if (!value || value->type != platform::kRegBinary || value->data.size() != sizeof(double))
     return std::nullopt;
   double number = 0;
@@ -83,27 +97,32 @@ platform::RegistryValue TotalValue(double value) {
   return stored;
 }
 
-SaleTotals ReadSaleTotals(platform::RegistryKey& key, int32_t code, const Variant& params,
-                          const std::string& fuel, long double level, const std::string& text,
-                          bool ka) {
-  const std::string stem = SaleRecordStem(code, params, fuel, level, text, ka);
-  const auto sold = ReadTotalValue(key, stem + "A");
-  const auto discountLitres = ReadTotalValue(key, stem + "B");
-  const auto money = ReadTotalValue(key, stem + "C");
+SaleTotals ReadSaleTotals(platform::RegistryValues& values, const std::string& stem) {
+  const auto sold = ReadTotalValue(values, stem + "A");
+  const auto discountLitres = ReadTotalValue(values, stem + "B");
+  const auto money = ReadTotalValue(values, stem + "C");
   if (!sold || !discountLitres || !money) return {};
   return {*sold, *discountLitres, *money};
 }
 
 void RecordSale(ModuleState& state, const SaleRecord& sale) {
-  platform::RegistryKey& key = RegistryKeyOf(state);
-  const SaleTotals previous =
-      ReadSaleTotals(key, sale.code, sale.params, sale.fuel, sale.level, sale.text, sale.ka);
-  const std::string stem =
-      SaleRecordStem(sale.code, sale.params, sale.fuel, sale.level, sale.text, sale.ka);
-  key.WriteBatch({
-      {stem + "A", TotalValue(static_cast<double>(previous.sold + sale.volume))},
-      {stem + "B", TotalValue(static_cast<double>(previous.discountLitres + sale.discountLitres))},
-      {stem + "C", TotalValue(static_cast<double>(previous.money + sale.amount))},
+  platform::RegistryKey& registry = RegistryKeyOf(state);
+  CheckFinite("litres", sale.volume);
+  CheckFinite("discount litres", sale.discountLitres);
+  CheckFinite("money", sale.amount);
+  const RecordKey key = SaleRecordKey(sale);
+  CheckReadsBack(state, key);
+  const std::string stem = RecordStem(key);
+  registry.Update([&](platform::RegistryValues& values) {
+    const SaleTotals previous = ReadSaleTotals(values, stem);
+    const SaleTotals next{
+        NewTotal("litres", previous.sold, sale.volume),
+        NewTotal("discount litres", previous.discountLitres, sale.discountLitres),
+        NewTotal("money", previous.money, sale.amount),
+    };
+    values.Write(stem + "A", TotalValue(next.sold));
+    values.Write(stem + "B", TotalValue(next.discountLitres));
+    values.Write(stem + "C", TotalValue(next.money));
   });
 }
 

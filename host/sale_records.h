@@ -1,7 +1,6 @@
 // Sale total records: per payment code, sub-type, fuel grade, threshold
 // level, discount description and KA flag, three REG_BINARY doubles under the
-// module registry key — "A" litres sold, "B" discount litres, "C" money —
-// named BS_<code>[_<sub-type>]_<fuel>_<level>_<text>_<True|False>_<A|B|C>.
+// module registry key (names in host/record_name.h).
 #pragma once
 
 #include <optional>
@@ -15,29 +14,29 @@ namespace velnor {
 struct ModuleState;
 
 struct SaleTotals {
-  long double sold = 0;
-  long double discountLitres = 0;
-  long double money = 0;
+  double sold = 0;
+  double discountLitres = 0;
+  double money = 0;
 };
-
-// The record's value name without its final letter. Raises when the sale
-// parameters are neither Null nor an array, or their element 0 is not text.
-std::string SaleRecordStem(int32_t code, const Variant& params, const std::string& fuel,
-                           long double level, const std::string& text, bool ka);
 
 // A record value as stored: an 8-byte little-endian double of type
 // REG_BINARY; anything else is no value.
-std::optional<double> ReadTotalValue(platform::RegistryKey& key, const std::string& name);
+std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name);
 platform::RegistryValue TotalValue(double value);
 
-// The record's three totals; all 0 unless all three are stored.
-SaleTotals ReadSaleTotals(platform::RegistryKey& key, int32_t code, const Variant& params,
-                          const std::string& fuel, long double level, const std::string& text,
-                          bool ka);
+// The totals of the record named `stem` (its names without the final
+// letter); all 0 unless all three values are stored.
+SaleTotals ReadSaleTotals(platform::RegistryValues& values, const std::string& stem);
 
-// Adds one sale to its record: the three values are written in one atomic
-// batch. Raises when the module has no registry key (Init without the rule
-// file, or a store that could not be opened).
+// The module registry key; raises saying why when the module has none (Init
+// without the rule file, or a store that could not be opened).
+platform::RegistryKey& RegistryKeyOf(const ModuleState& state);
+
+// Adds one sale to its record: the read of the old totals and the write of
+// the new ones are one registry transaction, so sales recorded at once by
+// several processes all count. Raises, writing nothing, when the module has
+// no registry key, when an amount or a new total is not a finite number, or
+// when the record's name would not read back as this sale's key.
 void RecordSale(ModuleState& state, const SaleRecord& sale);
 
 }  // namespace velnor

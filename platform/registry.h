@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,22 +25,36 @@ struct RegistryValue {
   bool operator==(const RegistryValue&) const = default;
 };
 
-// An open key. Failures raise velnor::Exception.
-class RegistryKey {
+// A key's values: what can be read and written of them. Failures raise
+// velnor::Exception naming the store.
+class RegistryValues {
 public:
-  virtual ~RegistryKey() = default;
+  virtual ~RegistryValues() = default;
   // Value names in creation order (a replaced value keeps its place).
   virtual std::vector<std::string> ValueNames() = 0;
   virtual std::optional<RegistryValue> Read(std::string_view name) = 0;
   // Creates or replaces one value.
   virtual void Write(std::string_view name, const RegistryValue& value) = 0;
-  // Writes all values in one transaction: afterwards all or none are stored.
-  virtual void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values) = 0;
   // False when there was no such value.
   virtual bool Delete(std::string_view name) = 0;
-  // Deletes all the values in one transaction (missing ones are no error):
-  // afterwards all or none are gone.
-  virtual void DeleteBatch(const std::vector<std::string>& names) = 0;
+};
+
+// An open key. Each call of the RegistryValues functions on the key itself
+// is atomic on its own; Update makes several calls one atomic change.
+class RegistryKey : public RegistryValues {
+public:
+  // Runs `change` in one write transaction of the store: no other process
+  // or key writes between its reads and its writes, and afterwards either
+  // all of its writes are stored (durably) or, when `change` or the commit
+  // raises, none. Waits for another process's transaction up to the store's
+  // busy timeout (several seconds), then raises naming the store. `change`
+  // must use only the values it is given, and must not nest another Update.
+  virtual void Update(const std::function<void(RegistryValues& values)>& change) = 0;
+
+  // Writes all values in one Update (a later duplicate name wins).
+  void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values);
+  // Deletes all the named values in one Update; missing ones are no error.
+  void DeleteBatch(const std::vector<std::string>& names);
 };
 
 class RegistryStore {

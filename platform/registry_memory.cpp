@@ -16,57 +16,75 @@ struct MemoryValue {
   RegistryValue value;
 };
 
-// Values in creation order.
 using MemoryValues = std::vector<MemoryValue>;
 
-class MemoryKey : public RegistryKey {
+// Reads and writes on a value list kept in creation order.
+class MemoryValuesView : public RegistryValues {
 public:
-  explicit MemoryKey(std::shared_ptr<MemoryValues> values) : values_(std::move(values)) {}
+  explicit MemoryValuesView(MemoryValues& values) : values_(values) {}
 
   std::vector<std::string> ValueNames() override {
     std::vector<std::string> names;
-    for (const MemoryValue& v : *values_) names.push_back(v.name);
+    for (const MemoryValue& v : values_) names.push_back(v.name);
     return names;
   }
 
   std::optional<RegistryValue> Read(std::string_view name) override {
     auto it = Find(name);
-    if (it == values_->end()) return std::nullopt;
+    if (it == values_.end()) return std::nullopt;
     return it->value;
   }
 
   void Write(std::string_view name, const RegistryValue& value) override {
     auto it = Find(name);
-    if (it != values_->end()) {
+    if (it != values_.end()) {
       it->value = value;
     } else {
-      values_->push_back({std::string(name), UpperCp1251(name), value});
+      values_.push_back({std::string(name), UpperCp1251(name), value});
     }
-  }
-
-  void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values) override {
-    for (const auto& [name, value] : values) Write(name, value);
   }
 
   bool Delete(std::string_view name) override {
     auto it = Find(name);
-    if (it == values_->end()) return false;
-    values_->erase(it);
+    if (it == values_.end()) return false;
+    values_.erase(it);
     return true;
-  }
-
-  void DeleteBatch(const std::vector<std::string>& names) override {
-    for (const std::string& name : names) Delete(name);
   }
 
 private:
   MemoryValues::iterator Find(std::string_view name) {
     std::string folded = UpperCp1251(name);
-    return std::find_if(values_->begin(), values_->end(),
+    return std::find_if(values_.begin(), values_.end(),
                         [&](const MemoryValue& v) { return v.folded == folded; });
   }
 
+  MemoryValues& values_;
+};
+
+class MemoryKey : public RegistryKey {
+public:
+  explicit MemoryKey(std::shared_ptr<MemoryValues> values)
+      : values_(std::move(values)), view_(*values_) {}
+
+  std::vector<std::string> ValueNames() override { return view_.ValueNames(); }
+  std::optional<RegistryValue> Read(std::string_view name) override { return view_.Read(name); }
+  void Write(std::string_view name, const RegistryValue& value) override {
+    view_.Write(name, value);
+  }
+  bool Delete(std::string_view name) override { return view_.Delete(name); }
+
+  // The change works on a copy that replaces the values only when it
+  // completes, so a change that raises leaves nothing behind.
+  void Update(const std::function<void(RegistryValues&)>& change) override {
+    MemoryValues copy = *values_;
+    MemoryValuesView view(copy);
+    change(view);
+    *values_ = std::move(copy);
+  }
+
+private:
   std::shared_ptr<MemoryValues> values_;
+  MemoryValuesView view_;
 };
 
 class MemoryStore : public RegistryStore {

@@ -30,11 +30,13 @@ constexpr const char* kSetUp =
     "  data BLOB NOT NULL,"
     "  UNIQUE(key_id, folded_name));";
 
-constexpr char kDeleteValue[] = "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?";
-
-class SqliteKey : public RegistryKey {
+// The statements on one key's values; a single statement is atomic by
+// itself, and inside an Update it joins the open transaction.
+class SqliteValues : public RegistryValues {
 public:
-  SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : db_(std::move(db)), id_(id) {}
+  SqliteValues(std::shared_ptr<SqliteConnection> db, int64_t id) : db_(std::move(db)), id_(id) {}
+
+  SqliteConnection& Connection() { return *db_; }
 
   std::vector<std::string> ValueNames() override {
     SqliteStatement st(*db_, "SELECT name FROM registry_values WHERE key_id = ? ORDER BY id",
@@ -57,52 +59,55 @@ public:
   }
 
   void Write(std::string_view name, const RegistryValue& value) override {
-    WriteBatch({{std::string(name), value}});
-  }
-
-  void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values) override {
-    SqliteTransaction transaction(*db_);
     SqliteStatement st(*db_,
                        "INSERT INTO registry_values(key_id, name, folded_name, type, data)"
                        " VALUES(?, ?, ?, ?, ?)"
                        " ON CONFLICT(key_id, folded_name)"
                        " DO UPDATE SET type = excluded.type, data = excluded.data",
                        "cannot write a value");
-    for (const auto& [name, value] : values) {
-      sqlite3_reset(st.Handle());
-      st.BindInt64(1, id_);
-      st.BindBlob(2, name);
-      st.BindBlob(3, UpperCp1251(name));
-      st.BindInt64(4, value.type);
-      st.BindBlob(5, value.data);
-      st.Step();
-    }
-    transaction.Commit();
+    st.BindInt64(1, id_);
+    st.BindBlob(2, name);
+    st.BindBlob(3, UpperCp1251(name));
+    st.BindInt64(4, value.type);
+    st.BindBlob(5, value.data);
+    st.Step();
   }
 
   bool Delete(std::string_view name) override {
-    SqliteStatement st(*db_, kDeleteValue, "cannot delete a value");
+    SqliteStatement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
+                       "cannot delete a value");
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     st.Step();
     return sqlite3_changes(db_->Handle()) > 0;
   }
 
-  void DeleteBatch(const std::vector<std::string>& names) override {
-    SqliteTransaction transaction(*db_);
-    SqliteStatement st(*db_, kDeleteValue, "cannot delete a value");
-    for (const std::string& name : names) {
-      sqlite3_reset(st.Handle());
-      st.BindInt64(1, id_);
-      st.BindBlob(2, UpperCp1251(name));
-      st.Step();
-    }
+private:
+  std::shared_ptr<SqliteConnection> db_;
+  int64_t id_;
+};
+
+class SqliteKey : public RegistryKey {
+public:
+  SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : values_(std::move(db), id) {}
+
+  std::vector<std::string> ValueNames() override { return values_.ValueNames(); }
+  std::optional<RegistryValue> Read(std::string_view name) override { return values_.Read(name); }
+  void Write(std::string_view name, const RegistryValue& value) override {
+    values_.Write(name, value);
+  }
+  bool Delete(std::string_view name) override { return values_.Delete(name); }
+
+  // BEGIN IMMEDIATE takes the write lock before the first read, so what
+  // `change` reads cannot be changed by another process before it commits.
+  void Update(const std::function<void(RegistryValues&)>& change) override {
+    SqliteTransaction transaction(values_.Connection());
+    change(values_);
     transaction.Commit();
   }
 
 private:
-  std::shared_ptr<SqliteConnection> db_;
-  int64_t id_;
+  SqliteValues values_;
 };
 
 class SqliteStore : public RegistryStore {

@@ -70,11 +70,24 @@ void PrintTotals(const Session& session, const OutputOptions& output, std::ostre
         << TotalText(total.bonus, output) << ' ' << TotalText(total.money, output) << '\n';
 }
 
+// The shift's rows are printed also when the module reports totals it could
+// not transfer, so the operator sees what did reach the table; the failure
+// then gives the exit status.
 void CloseShift(const Session& session, const Command& c, std::ostream& out) {
   SqliteBonusTable bonusTable(session.Paths().azs);
-  session.Api().SaveBonusTable(&bonusTable, c.shift, c.final ? 1 : 0);
+  std::exception_ptr failure;
+  try {
+    session.Api().SaveBonusTable(&bonusTable, c.shift, c.final ? 1 : 0);
+  } catch (const Exception&) {
+    failure = std::current_exception();
+  }
   bonusTable.Close();
-  PrintShiftRows(ReadShiftRows(session.Paths().azs, c.shift), out);
+  try {
+    PrintShiftRows(ReadShiftRows(session.Paths().azs, c.shift), out);
+  } catch (...) {
+    if (!failure) throw;  // else the module's failure is the one to report
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Configure(const Session& session, const Command& c) {

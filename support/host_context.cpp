@@ -31,4 +31,12 @@ HostPaymentList* HostContext::RequestPaymentList() const {
   return reinterpret_cast<HostPaymentList*>(static_cast<uintptr_t>(address));
 }
 
+std::vector<std::string> HostContext::RequestFuelNames() const {
+  const Variant answer = Request(kRequestFuelNames, 0);
+  std::vector<std::string> names;
+  if (!answer.IsArray()) return names;
+  for (int i = answer.LowBound(); i <= answer.HighBound(); ++i) names.push_back(answer[i].ToString());
+  return names;
+}
+
 }  // namespace velnor

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "velnor7/velnor7.h"
@@ -32,6 +34,9 @@ struct HostContext {
   Variant Request(int32_t request, int32_t param) const;
   // Request 57: the host payment list whose address the host answers.
   HostPaymentList* RequestPaymentList() const;
+  // Request 22: the fuel grade names the host sells; empty when the host
+  // answers no array. Raises like Request.
+  std::vector<std::string> RequestFuelNames() const;
 };
 
 }  // namespace velnor

@@ -1,15 +1,24 @@
 // SaveBonusTable: the sale totals moved into the host's bonus table, the
 // records a final call deletes, and the staged rule file it puts in force.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "host/memory_dataset.h"
 #include "host/module_test.h"
+#include "host/registry_store.h"
+#include "host/stderr_capture.h"
+#include "velnor7/cp1251.h"
 
 namespace velnor::hosttest {
 namespace {
+
+using ::testing::Contains;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr int32_t kShift = 17;
 
@@ -54,6 +63,7 @@ protected:
   void InitStation(const std::string& extraMainKeys = "") {
     host.SetPrice("A92", 0, 50);
     host.SetPrice("B95", 0, 50);
+    host.Answer(kRequestFuelNames, Variant::ArrayOf({"A92", "B95"}));
     testing::WriteFileBytes(
         WindowsPath("cnf.INI"),
         RuleFileText({{.payment = kStatementPosition, .rows = {{100, 5, kPercent}}},
@@ -84,7 +94,8 @@ class FinalTransferTest : public BonusTableTest,
                           public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 // A final call inserts a row per record, whatever the host would answer to
-// a merge, deletes the records and closes the table.
+// a merge, deletes the records and closes the table. Its only searches are
+// for a row identical to the one it is about to post.
 TEST_P(FinalTransferTest, InsertsEveryRecordAndDeletesIt) {
   InitStation();
   SellTwoRecords();
@@ -100,9 +111,10 @@ TEST_P(FinalTransferTest, InsertsEveryRecordAndDeletesIt) {
   EXPECT_EQ(table.Opens(), 1);
   EXPECT_EQ(table.Closes(), 1);
   EXPECT_FALSE(table.Active());
-  EXPECT_TRUE(RecordNames().empty());
-  EXPECT_TRUE(host.Requests().empty());
-  EXPECT_TRUE(table.Locates().empty());
+  EXPECT_TRUE(ReadRegistryStore(RegistryPath()).empty());
+  EXPECT_THAT(host.Requests(), Not(Contains(kRequestMergeBonus)));
+  EXPECT_EQ(table.Locates().size(), 2u);
+  for (const std::string& keys : table.Locates()) EXPECT_THAT(keys, EndsWith(";ProdanoL;BonusL"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, FinalTransferTest,
@@ -138,7 +150,9 @@ TEST_P(MergeAnswerTest, DecidesBetweenAddingAndInserting) {
   host.ClearCalls();
   api->SaveBonusTable(&table, kShift, 0);
 
-  EXPECT_EQ(host.Requests(), (std::vector<int32_t>{kRequestMergeBonus, kRequestMergeBonus}));
+  // One merge question per record (the fuel names read the sub-type's record).
+  EXPECT_EQ(host.Requests(),
+            (std::vector<int32_t>{kRequestFuelNames, kRequestMergeBonus, kRequestMergeBonus}));
   ASSERT_EQ(table.Rows().size(), 2u);
   if (GetParam().merges) {
     const std::string keys = "SmenaNum;VidOpl;SubVidOpl;GSM;Porog;NameBonus";
@@ -212,32 +226,29 @@ TEST_F(BonusTableTest, ARecordOfNoLitresIsNeverTransferredAndGoesWithTheFinalCal
 }
 
 // A record the final call could not transfer keeps its totals for a later
-// call; the transferred records and those of no litres go.
-TEST_F(BonusTableTest, AFinalCallKeepsARecordItFailedToTransfer) {
+// call, which transfers them before anything else; the call says so.
+TEST_F(BonusTableTest, AFinalCallKeepsARecordItFailedToTransferAndSaysSo) {
   InitStation();
   Sale(kCash, NoParams(), "A92", 10, 485);
   Sale(kCash, NoParams(), "B95", 20, 970);
   Sale(kCash, SubType("Alfa"), "B95", 0, 0);
   MemoryDataSet table(MemoryDataSet::BonusColumns());
   table.FailPostWhen([](const TableRow& row) { return row.at("GSM").text == "B95"; });
-  api->SaveBonusTable(&table, kShift, 1);
-
+  try {
+    api->SaveBonusTable(&table, kShift, 1);
+    ADD_FAILURE() << "no failure reported";
+  } catch (const Exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("1 sale total was not transferred"));
+  }
   ASSERT_EQ(table.Rows().size(), 1u);
   ExpectRow(table.Rows()[0], {0, "", "A92", 0, "3.0%", 0, 500000, 10, 0.3, 4850000});
-  EXPECT_EQ(RecordNames(), (std::vector<std::string>{"BS_0_B95_0_3.0%_False_A",
-                                                     "BS_0_B95_0_3.0%_False_B",
-                                                     "BS_0_B95_0_3.0%_False_C"}));
-  const RecordTotals kept = Record("BS_0_B95_0_3.0%_False_");
-  ASSERT_TRUE(kept.sold && kept.discountLitres && kept.money);
-  EXPECT_EQ(*kept.sold, 20);
-  EXPECT_NEAR(*kept.discountLitres, 0.6, 1e-9);
-  EXPECT_EQ(*kept.money, 970);
+  EXPECT_EQ(table.Closes(), 1);
 
   table.FailPostWhen(nullptr);
-  api->SaveBonusTable(&table, kShift, 1);
+  api->SaveBonusTable(&table, kShift + 1, 1);
   ASSERT_EQ(table.Rows().size(), 2u);
   ExpectRow(table.Rows()[1], {0, "", "B95", 0, "3.0%", 0, 500000, 20, 0.6, 9700000});
-  EXPECT_TRUE(RecordNames().empty());
+  EXPECT_TRUE(ReadRegistryStore(RegistryPath()).empty());
 }
 
 TEST_F(BonusTableTest, WithoutHostPriceAFinalCallTransfersNothingAndKeepsTheTotals) {
@@ -247,12 +258,15 @@ TEST_F(BonusTableTest, WithoutHostPriceAFinalCallTransfersNothingAndKeepsTheTota
   Variant rules;
   ASSERT_TRUE(api->Init(1, &rules, 0, nullptr, TestHost::RequestProc));
   MemoryDataSet table(MemoryDataSet::BonusColumns());
-  api->SaveBonusTable(&table, kShift, 1);
+  EXPECT_THROW(api->SaveBonusTable(&table, kShift, 1), Exception);
   EXPECT_TRUE(table.Rows().empty());
   EXPECT_EQ(table.Closes(), 1);
-  EXPECT_EQ(RecordNames(), (std::vector<std::string>{"BS_0_A92_0_3.0%_False_A",
-                                                     "BS_0_A92_0_3.0%_False_B",
-                                                     "BS_0_A92_0_3.0%_False_C"}));
+
+  ASSERT_TRUE(api->Init(1, &rules, 0, TestHost::PriceProc, TestHost::RequestProc));
+  api->SaveBonusTable(&table, kShift, 1);
+  ASSERT_EQ(table.Rows().size(), 1u);
+  ExpectRow(table.Rows()[0], {0, "", "A92", 0, "3.0%", 0, 500000, 10, 0.3, 4850000});
+  EXPECT_TRUE(ReadRegistryStore(RegistryPath()).empty());
 }
 
 // "IsUpdate" in cnf.INI marks NewBonus.ini as waiting: the final call copies
@@ -281,17 +295,26 @@ TEST_F(BonusTableTest, AFinalCallPutsTheStagedRulesInForce) {
   EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &params), 9);
 }
 
-TEST_F(BonusTableTest, AStagedUpdateWithoutNewBonusIniLeavesNoRules) {
+// Without a readable NewBonus.ini the rules in force stay, cnf.INI and its
+// mark too, and the operator is told; the file is applied once it is there.
+TEST_F(BonusTableTest, AStagedUpdateWithoutNewBonusIniKeepsTheRulesAndSaysWhy) {
   InitStation("IsUpdate=1\r\n");
-  MemoryDataSet table(MemoryDataSet::BonusColumns());
-  api->SaveBonusTable(&table, kShift, 1);
-  ASSERT_TRUE(std::filesystem::exists(WindowsPath("NewBonus.ini")));
-  EXPECT_EQ(std::filesystem::file_size(WindowsPath("NewBonus.ini")), 0u);
+  const std::string before = RuleFile();
   const Variant params = NoParams();
-  EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &params), 0);
-  Variant rules;
-  ASSERT_TRUE(api->Init(1, &rules, 0, TestHost::PriceProc, TestHost::RequestProc));
-  EXPECT_EQ(rules.HighBound(), -1);
+  MemoryDataSet table(MemoryDataSet::BonusColumns());
+  {
+    StderrCapture boxes;
+    api->SaveBonusTable(&table, kShift, 1);
+    EXPECT_THAT(boxes.Text(), HasSubstr(Cp1251ToUtf8("NewBonus.ini не найден")));
+  }
+  EXPECT_FALSE(std::filesystem::exists(WindowsPath("NewBonus.ini")));
+  EXPECT_EQ(RuleFile(), before);
+  EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &params), 3);
+
+  testing::WriteFileBytes(WindowsPath("NewBonus.ini"),
+                          RuleFileText({{.payment = kCashPosition, .rows = {{0, 9, kPercent}}}}));
+  api->SaveBonusTable(&table, kShift, 1);
+  EXPECT_EQ(api->GetDiscountEx(kCash, 0, "A92", 10, &params), 9);
   EXPECT_NE(RuleFile().find("IsUpdate=0"), std::string::npos);
 }
 

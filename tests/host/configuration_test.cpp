@@ -51,14 +51,24 @@ TEST_F(ConfigurationTest, CopyWritesTheSourceRulesInTheCurrentFormat) {
   EXPECT_EQ(CashDiscount(), 5);
 }
 
-TEST_F(ConfigurationTest, CopyFromAMissingSourceCreatesItAndWritesNoRules) {
+// A copy whose source cannot be read would wipe the destination's rules: it
+// raises instead and touches no file.
+TEST_F(ConfigurationTest, CopyFromASourceThatCannotBeReadRaisesAndKeepsTheDestination) {
   InitWithRules({});
-  WriteFile("cnf.INI", RuleFileText({{.rows = {{0, 5, kPercent}}}}));
-  api->CopyCnfFile(Path("missing.ini").c_str(), Path("cnf.INI").c_str(), 0);
-  EXPECT_TRUE(std::filesystem::exists(WindowsPath("missing.ini")));
-  Variant rules;
-  ASSERT_TRUE(api->Init(1, &rules, 0, TestHost::PriceProc, TestHost::RequestProc));
-  EXPECT_EQ(rules.HighBound(), -1);
+  const std::string rules = RuleFileText({{.rows = {{0, 5, kPercent}}}});
+  WriteFile("cnf.INI", rules);
+  std::filesystem::create_directory(WindowsPath("folder.ini"));
+  for (const char* source : {"missing.ini", "folder.ini"}) {
+    SCOPED_TRACE(source);
+    try {
+      api->CopyCnfFile(Path(source).c_str(), Path("cnf.INI").c_str(), 0);
+      ADD_FAILURE() << "copied";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(Path(source)), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileText("cnf.INI"), rules);
+  }
+  EXPECT_FALSE(std::filesystem::exists(WindowsPath("missing.ini")));
 }
 
 // Erasing removes the main section and the sections of the rules the file

@@ -26,6 +26,7 @@ struct Cell {
   std::string text;
   double real = 0;
   Currency money;
+  bool operator==(const Cell&) const = default;
 };
 
 using TableRow = std::map<std::string, Cell>;

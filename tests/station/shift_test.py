@@ -3,6 +3,7 @@ sub-types, the sale totals in the registry, and the bonus table that the end
 of the shift fills."""
 
 import os
+import sqlite3
 import sys
 import unittest
 
@@ -240,34 +241,50 @@ class MergeTest(unittest.TestCase):
 class BrokenBonusTableTest(unittest.TestCase):
     """A transfer that fails abandons its own record only: no half-filled
     row reaches the table, the other records go through, and a final close
-    keeps the totals that did not reach the table."""
+    keeps the totals that did not reach the table, says so (exit 1), and
+    hands them over at the first close after the table is mended."""
 
     CONF = "payment 0 Наличные\nfuel А-92 50\nfuel А-95 55\nfuel ДТ 60\n"
     SALES = "sale 0 А-92 10 10 500\nsale 0 А-95 10 10 550\nsale 0 ДТ 10 10 600\n"
-    TOTALS = {"А-92": (10, 0, 500), "А-95": (10, 0, 550), "ДТ": (10, 0, 600)}
+    TOTALS = {"А-92": (10, 500), "А-95": (10, 550), "ДТ": (10, 600)}
 
     def close_final(self, **station_args):
         station = Station(self, self.CONF, **station_args)
         station.ok("run", "-", stdin=self.SALES)
-        station.run("close-shift", 3, "--final")
-        return station
+        return station, station.run("close-shift", 3, "--final")
 
-    def assert_kept(self, station, fuels):
-        station.assert_totals({record_stem(0, fuel, 0, ""): self.TOTALS[fuel] for fuel in fuels})
+    def assert_kept_until_mended(self, station, result, kept, mend):
+        self.assertEqual(result.code, 1, result)
+        count = len(kept)
+        self.assertIn(f"{count} sale total{'s were' if count > 1 else ' was'} not transferred",
+                      result.err)
+        self.assertEqual(station.registry_totals(), {})  # none is counted as a live total
+        with sqlite3.connect(os.path.join(station.dir, "azs.db")) as db:
+            db.executescript(mend)
+        db.close()
+        station.ok("close-shift", 4, "--final")
+        rows = sorted((r["GSM"], r["ProdanoL"], r["Summa"]) for r in station.bonus_rows(3))
+        self.assertEqual(rows, sorted((fuel, *totals) for fuel, totals in self.TOTALS.items()))
+        self.assertEqual(station.bonus_rows(4), [])
+        self.assertEqual(station.registry_value_names(), [])
 
     def test_table_without_a_required_field(self):
         # No Price column: every insertion fails part-way, after SmenaNum,
         # VidOpl, SubVidOpl, GSM, Porog, NameBonus and KA are set.
-        station = self.close_final(bonus_columns=[c for c in BONUS_COLUMNS if c != "Price"])
+        station, result = self.close_final(
+            bonus_columns=[c for c in BONUS_COLUMNS if c != "Price"])
         self.assertEqual(station.bonus_rows(), [])
-        self.assert_kept(station, self.TOTALS)
+        self.assert_kept_until_mended(station, result, list(self.TOTALS),
+                                      "ALTER TABLE BonusTable ADD COLUMN Price REAL;")
 
     def test_table_refusing_one_row(self):
-        station = self.close_final(bonus_check="GSM <> 'А-95'")
+        station, result = self.close_final(bonus_check="GSM <> 'А-95'")
         self.assertEqual([(r["GSM"], r["ProdanoL"], r["Summa"]) for r in station.bonus_rows(3)],
                          [("А-92", 10, 500), ("ДТ", 10, 600)])
-        self.assert_kept(station, ["А-95"])
-
+        self.assert_kept_until_mended(station, result, ["А-95"], """
+            CREATE TABLE Mended AS SELECT * FROM BonusTable;
+            DROP TABLE BonusTable;
+            ALTER TABLE Mended RENAME TO BonusTable;""")
 
 if __name__ == "__main__":
     main()

@@ -50,15 +50,25 @@ class StagedRulesTest(unittest.TestCase):
         self.assertEqual(result.lines[0], "5")
         self.assertEqual(result.lines[-1], "8")
 
-    def test_missing_staged_file_gives_an_empty_rule_list(self):
-        os.remove(os.path.join(self.station.windows, "NewBonus.ini"))
-        self.station.ok("close-shift", 3, "--final")
-        self.assertTrue(os.path.exists(os.path.join(self.station.windows, "NewBonus.ini")))
-        ini = read_ini(self.cnf)
-        self.assertEqual(ini["discount_main"]["dsccount"], "0")
-        self.assertEqual(ini["discount_main"]["isupdate"], "0")
-        self.assertEqual(self.discounts(), [0, 0])
+    def test_missing_staged_file_keeps_the_rules_in_force(self):
+        # Loading a missing file would create it empty and wipe the rules: the
+        # close keeps cnf.INI and its mark, says why, and a later final close
+        # that finds the file applies it.
+        staged = os.path.join(self.station.windows, "NewBonus.ini")
+        os.remove(staged)
+        with open(self.cnf, "rb") as f:
+            before = f.read()
+        result = self.station.run("close-shift", 3, "--final")
+        self.assertEqual(result.code, 0, result)
+        self.assertIn("NewBonus.ini не найден", result.err)
+        self.assertFalse(os.path.exists(staged))
+        with open(self.cnf, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(self.discounts(), [5, 4])
 
+        self.station.write_rules(STAGED, file_name="NewBonus.ini")
+        self.station.ok("close-shift", 4, "--final")
+        self.assertEqual(self.discounts(), [8, 0])
 
 if __name__ == "__main__":
     main()

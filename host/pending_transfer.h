@@ -1,0 +1,47 @@
+// A sale total on its way to the bonus table. A final transfer moves each
+// record out of the live totals into a pending entry in one registry
+// transaction, posts its row, then drops the entry; an entry still there at
+// the start of a transfer was interrupted and is settled first. Entry names
+// begin "BT_", which the record grammar passes over, so record readers
+// (older modules too) never see them as totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/record_name.h"
+#include "platform/registry.h"
+
+namespace velnor {
+
+struct PendingTransfer {
+  int32_t shift = 0;
+  RecordKey key;
+  double sold = 0;
+  double discountLitres = 0;
+  double money = 0;
+  // How far the transfer got, and so how the entry is settled.
+  enum class Stage : uint8_t {
+    // Moved out of the records; no row was posted yet.
+    kMoved = 0,
+    // The table held no identical row before the post: finding one proves it.
+    kPosting = 1,
+    // An identical row was there before the post: the table cannot tell.
+    kPostingBesideIdenticalRow = 2,
+  };
+  Stage stage = Stage::kMoved;
+};
+
+bool IsPendingName(std::string_view name);
+
+// The entry's name; `attempt` > 1 gives the alternatives used when an
+// earlier entry of the same shift and record is still kept.
+std::string PendingName(const PendingTransfer& entry, int attempt = 1);
+
+platform::RegistryValue EncodePending(const PendingTransfer& entry);
+// Raises velnor::Exception naming the entry when it is not one that
+// EncodePending wrote.
+PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_view name);
+
+}  // namespace velnor

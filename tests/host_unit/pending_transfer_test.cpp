@@ -1,0 +1,172 @@
+// Transfer-pending entries: their stored form, and how a transfer settles
+// the entries an interrupted one left behind before it does anything else.
+
+#include "host/pending_transfer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "host/memory_dataset.h"
+#include "host/module_api.h"
+#include "host/test_host.h"
+#include "platform/message_box.h"
+#include "velnor7/exception.h"
+
+namespace velnor {
+namespace {
+
+using hosttest::FloatCell;
+using hosttest::IntegerCell;
+using hosttest::MemoryDataSet;
+using hosttest::MoneyCell;
+using hosttest::TableRow;
+using hosttest::TextCell;
+using ::testing::HasSubstr;
+using Stage = PendingTransfer::Stage;
+
+constexpr int32_t kShift = 7;
+
+PendingTransfer Entry(Stage stage) {
+  PendingTransfer entry;
+  entry.shift = kShift;
+  entry.key = {4, "a_b", "А_92", 100, "5.0%", true};
+  entry.sold = 100;
+  entry.discountLitres = 5;
+  entry.money = 4750;
+  entry.stage = stage;
+  return entry;
+}
+
+// The row a transfer of Entry() posts.
+TableRow EntryRow() {
+  return {{"SmenaNum", IntegerCell(kShift)}, {"VidOpl", IntegerCell(4)},
+          {"SubVidOpl", TextCell("a_b")},    {"GSM", TextCell("А_92")},
+          {"Porog", FloatCell(100)},         {"NameBonus", TextCell("5.0%")},
+          {"KA", IntegerCell(1)},            {"Price", MoneyCell(500000)},
+          {"ProdanoL", FloatCell(100)},      {"BonusL", FloatCell(5)},
+          {"Summa", MoneyCell(47500000)}};
+}
+
+TEST(PendingTransfer, ReadsBackAsWrittenAndRefusesOtherBytes) {
+  const PendingTransfer entry = Entry(Stage::kPostingBesideIdenticalRow);
+  const PendingTransfer read = DecodePending(EncodePending(entry), "BT_x");
+  EXPECT_EQ(read.shift, entry.shift);
+  EXPECT_EQ(read.key, entry.key);
+  EXPECT_EQ(read.sold, entry.sold);
+  EXPECT_EQ(read.discountLitres, entry.discountLitres);
+  EXPECT_EQ(read.money, entry.money);
+  EXPECT_EQ(read.stage, entry.stage);
+
+  const std::string bytes = EncodePending(entry).data;
+  std::string badStage = bytes;
+  badStage[13] = 9;
+  const platform::RegistryValue others[] = {
+      {platform::kRegBinary, bytes.substr(0, bytes.size() - 1)},
+      {platform::kRegBinary, bytes + "x"},
+      {platform::kRegBinary, "XXXX" + bytes.substr(4)},
+      {platform::kRegBinary, badStage},
+      {platform::kRegSz, bytes},
+  };
+  for (const auto& value : others) EXPECT_THROW(DecodePending(value, "BT_x"), Exception);
+}
+
+TEST(PendingTransfer, NamesAreOutsideTheRecordGrammar) {
+  const std::string name = PendingName(Entry(Stage::kMoved));
+  EXPECT_EQ(name, "BT_7_4_a_b_А_92_100_5.0%_True_P");
+  EXPECT_TRUE(IsPendingName(name));
+  EXPECT_FALSE(IsRecordName(name));
+  EXPECT_EQ(PendingName(Entry(Stage::kMoved), 2), name + "2");
+}
+
+// A module state over a memory registry and a host selling А_92 at 50.
+class SettlementTest : public ::testing::Test {
+protected:
+  SettlementTest() {
+    host_.SetPrice("А_92", 0, 50);
+    host_.Answer(kRequestFuelNames, Variant::ArrayOf({"А_92"}));
+    state_.context.hostPrice = hosttest::TestHost::PriceProc;
+    state_.context.hostRequest = hosttest::TestHost::RequestProc;
+    state_.registryStore = platform::NewMemoryRegistry();
+    state_.registryKey = state_.registryStore->OpenKey("SOFTWARE\\Kestrelsoft\\AZS");
+  }
+
+  void Leave(const PendingTransfer& entry) {
+    state_.registryKey->Write(PendingName(entry), EncodePending(entry));
+  }
+  // A report (non-final) call, which settles like every call.
+  void Transfer() { TransferBonusTable(state_, &table_, kShift + 1, false); }
+  std::vector<std::string> Names() { return state_.registryKey->ValueNames(); }
+
+  hosttest::TestHost host_;
+  ModuleState state_;
+  MemoryDataSet table_{MemoryDataSet::BonusColumns()};
+  platform::RecordingMessageBoxer boxes_;
+};
+
+struct SettleCase {
+  const char* what;
+  Stage stage;
+  bool rowInTable;
+  size_t rowsAfter;
+};
+
+void PrintTo(const SettleCase& c, std::ostream* out) { *out << c.what; }
+
+class SettleTest : public SettlementTest, public ::testing::WithParamInterface<SettleCase> {};
+
+TEST_P(SettleTest, PostsWhatTheTableLacksAndDropsTheEntry) {
+  const SettleCase& c = GetParam();
+  if (c.rowInTable) table_.AddRow(EntryRow());
+  Leave(Entry(c.stage));
+  Transfer();
+  ASSERT_EQ(table_.Rows().size(), c.rowsAfter);
+  EXPECT_EQ(table_.Rows().back(), EntryRow());
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, SettleTest,
+    ::testing::Values(
+        SettleCase{"moved, table without the row: posted", Stage::kMoved, false, 1},
+        SettleCase{"moved, never posted, so posted beside an equal row", Stage::kMoved, true, 2},
+        SettleCase{"posting, row found: it was posted", Stage::kPosting, true, 1},
+        SettleCase{"posting, row missing: posted now", Stage::kPosting, false, 1}));
+
+TEST_F(SettlementTest, AnEntryTheTableCannotDecideIsKeptAndReported) {
+  table_.AddRow(EntryRow());
+  Leave(Entry(Stage::kPostingBesideIdenticalRow));
+  try {
+    Transfer();
+    ADD_FAILURE() << "no failure reported";
+  } catch (const Exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("1 sale total was not transferred"));
+    EXPECT_THAT(e.what(), HasSubstr("identical row"));
+  }
+  EXPECT_EQ(table_.Rows().size(), 1u);
+  EXPECT_EQ(Names(), std::vector<std::string>{PendingName(Entry(Stage::kMoved))});
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_THAT(boxes_.Boxes()[0].text, HasSubstr(PendingName(Entry(Stage::kMoved))));
+}
+
+TEST_F(SettlementTest, AnUnreadableEntryIsKeptAndTheOthersSettle) {
+  state_.registryKey->Write("BT_junk", {platform::kRegBinary, "junk"});
+  Leave(Entry(Stage::kMoved));
+  EXPECT_THROW(Transfer(), Exception);
+  EXPECT_EQ(table_.Rows().size(), 1u);
+  EXPECT_EQ(Names(), std::vector<std::string>{"BT_junk"});
+}
+
+TEST_F(SettlementTest, AnEntryWhoseRowCannotBePostedStays) {
+  Leave(Entry(Stage::kPosting));
+  table_.FailPostWhen([](const TableRow&) { return true; });
+  EXPECT_THROW(Transfer(), Exception);
+  EXPECT_TRUE(table_.Rows().empty());
+  table_.FailPostWhen(nullptr);
+  Transfer();
+  EXPECT_EQ(table_.Rows().size(), 1u);
+  EXPECT_TRUE(Names().empty());
+}
+
+}  // namespace
+}  // namespace velnor
