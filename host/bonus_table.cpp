@@ -44,8 +44,10 @@ public:
     constexpr size_t kShown = 3;
     std::string message = "SaveBonusTable: ";
     if (kept_ > 0)
-      message += IntToStr(kept_) + (kept_ == 1 ? " sale total was" : " sale totals were") +
-                 " not transferred and stay in the registry for a later call; ";
+      message += IntToStr(kept_) +
+                 (kept_ == 1 ? " sale total was not transferred; it stays"
+                             : " sale totals were not transferred; they stay") +
+                 " in the registry for a later call: ";
     for (size_t i = 0; i < problems_.size() && i < kShown; ++i)
       message += (i ? "; " : "") + problems_[i];
     if (problems_.size() > kShown) message += "; and " + IntToStr(problems_.size() - kShown) + " more";

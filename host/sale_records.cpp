@@ -8,6 +8,7 @@
 #include "host/record_name.h"
 #include "host/module_api.h"
 #include "support/arithmetic.h"
+#include "velnor7/currency.h"
 #include "velnor7/exception.h"
 #include "velnor7/format.h"
 #include "velnor7/numtext.h"
@@ -120,6 +121,14 @@ void RecordSale(ModuleState& state, const SaleRecord& sale) {
         NewTotal("discount litres", previous.discountLitres, sale.discountLitres),
         NewTotal("money", previous.money, sale.amount),
     };
+    // The bonus table keeps the money as currency: a total beyond its range
+    // could never be transferred.
+    try {
+      Currency::FromDouble(next.money);
+    } catch (const Exception&) {
+      throw Exception("The sale cannot be recorded: the record's money would exceed the largest "
+                      "amount the bonus table can hold");
+    }
     values.Write(stem + "A", TotalValue(next.sold));
     values.Write(stem + "B", TotalValue(next.discountLitres));
     values.Write(stem + "C", TotalValue(next.money));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "host/module_test.h"
 
@@ -227,6 +228,36 @@ TEST_F(SaleRecordTest, FailuresLeaveTheExportAndWriteNothing) {
   // A sub-type that is no text cannot be part of a record name.
   EXPECT_THROW(Sale(kCash, Variant::ArrayOf({int32_t{5}}), "A92", 10, 10, 485), Exception);
   EXPECT_TRUE(RecordNames().empty());
+}
+
+// An amount that is no finite number would make its record unreadable for
+// good: the sale is refused and the record keeps what it held.
+TEST_F(SaleRecordTest, AmountsThatAreNoFiniteNumberAreRefused) {
+  InitStation();
+  Sale(kCash, NoParams(), "A92", 10, 10, 500);
+  const long double inf = std::numeric_limits<long double>::infinity();
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const struct {
+    const char* what;
+    uint8_t code;
+    long double volume, amount;
+  } cases[] = {
+      {"infinite litres", kCash, inf, 500},
+      {"money that is no number", kCash, 10, nan},
+      {"negative infinite money", kCash, 10, -inf},
+      {"own-price sale of infinite money", kTerminal, 10, inf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Sale(c.code, NoParams(), "A92", c.volume, 10, c.amount);
+      ADD_FAILURE() << "recorded";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("is not a finite number"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(RecordNames(), Names("BS_0_A92_0__False_"));
+  ExpectRecord("BS_0_A92_0__False_", 10, 0, 500);
 }
 
 }  // namespace

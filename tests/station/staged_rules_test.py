@@ -70,5 +70,18 @@ class StagedRulesTest(unittest.TestCase):
         self.station.ok("close-shift", 4, "--final")
         self.assertEqual(self.discounts(), [8, 0])
 
+    def test_copy_from_a_missing_source_keeps_the_destination(self):
+        missing = os.path.join(self.station.windows, "missing.ini")
+        with open(self.cnf, "rb") as f:
+            before = f.read()
+        result = self.station.run("copy-cnf", missing, self.cnf)
+        self.assertEqual(result.code, 1, result)
+        self.assertIn("does not exist or cannot be read", result.err)
+        self.assertFalse(os.path.exists(missing))
+        with open(self.cnf, "rb") as f:
+            self.assertEqual(f.read(), before)
+        self.assertEqual(self.discounts(), [5, 4])
+
+
 if __name__ == "__main__":
     main()
