@@ -133,9 +133,11 @@ class Station:
     test ends."""
 
     def __init__(self, test, conf, rules=(), main_extra=(), bonus_columns=None,
-                 bonus_check=None):
+                 bonus_check=None, parent=None):
+        """`parent` is the directory to make the station in (default: the
+        system's temporary directory)."""
         self.test = test
-        self.dir = tempfile.mkdtemp(prefix="velnor-station-")
+        self.dir = tempfile.mkdtemp(prefix="velnor-station-", dir=parent)
         test.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
         self.windows = os.path.join(self.dir, "windows")
         os.mkdir(self.windows)
@@ -169,6 +171,19 @@ class Station:
                 columns += f", CHECK ({bonus_check})"
             db.execute(f"CREATE TABLE BonusTable({columns})")
         db.close()
+
+    def copy(self):
+        """A new station beside this one holding a copy of its directory as it
+        is now (no velnor-host may be running on it); removed when the test
+        ends."""
+        other = Station.__new__(Station)
+        other.test = self.test
+        other.dir = tempfile.mkdtemp(prefix="velnor-station-",
+                                     dir=os.path.dirname(self.dir))
+        self.test.addCleanup(shutil.rmtree, other.dir, ignore_errors=True)
+        shutil.copytree(self.dir, other.dir, dirs_exist_ok=True)
+        other.windows = os.path.join(other.dir, "windows")
+        return other
 
     # --- running velnor-host
 
@@ -223,6 +238,19 @@ class Station:
         return self.run("run", "-", stdin=text, **kwargs)
 
     # --- reading what the module left
+
+    def registry_value_names(self):
+        """Every value name in registry.db, of any key and any kind, in the
+        order the values were created."""
+        path = os.path.join(self.dir, "registry.db")
+        if not os.path.exists(path):
+            return []
+        db = sqlite3.connect(path)
+        try:
+            return [bytes(name).decode("cp1251") for (name,) in
+                    db.execute("SELECT name FROM registry_values ORDER BY id")]
+        finally:
+            db.close()
 
     def registry_totals(self):
         """The sale total records in registry.db: {stem: (A, B, C)}, the stem
