@@ -2,14 +2,14 @@
 
 namespace velnor {
 
-int CompareTime(TDateTime a, TDateTime b) {
+TimeOrder CompareTime(TDateTime a, TDateTime b) {
   const TimeParts ta = DecodeTime(a);
   const TimeParts tb = DecodeTime(b);
   const int ma = ta.hour * 60 + ta.minute;
   const int mb = tb.hour * 60 + tb.minute;
-  if (ma < mb) return 1;
-  if (ma > mb) return 2;
-  return 0;
+  if (ma < mb) return TimeOrder::kEarlier;
+  if (ma > mb) return TimeOrder::kLater;
+  return TimeOrder::kSame;
 }
 
 uint8_t WeekdayBit(int dayOfWeek) {

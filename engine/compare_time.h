@@ -7,9 +7,16 @@
 
 namespace velnor {
 
-// 1 when A is earlier than B, 2 when later, 0 when both have the same hour and
-// minute. Seconds and the date do not count (23:59:00 equals 23:59:59).
-int CompareTime(TDateTime a, TDateTime b);
+// The order of two times of day by hour and minute.
+enum class TimeOrder : uint8_t {
+  kSame = 0,     // the same hour and minute
+  kEarlier = 1,  // the first is earlier
+  kLater = 2,    // the first is later
+};
+
+// The order of A against B. Seconds and the date do not count (23:59:00 and
+// 23:59:59 are kSame).
+TimeOrder CompareTime(TDateTime a, TDateTime b);
 
 // Every weekday, as a rule stores it (bit 0x80 belongs to no weekday).
 inline constexpr uint8_t kAllWeekdays = 255;

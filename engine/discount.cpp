@@ -50,11 +50,14 @@ namespace {
 // minute is outside, so windows that only touch share no minute. A window that
 // begins and ends in the same minute holds none (such a rule never matches).
 bool InWindow(TDateTime t, TDateTime begin, TDateTime end) {
+  const bool fromBegin = CompareTime(t, begin) != TimeOrder::kEarlier;
+  const bool beforeEnd = CompareTime(t, end) == TimeOrder::kEarlier;
   switch (CompareTime(begin, end)) {
-    case 1: return CompareTime(t, begin) != 1 && CompareTime(t, end) == 1;
-    case 2: return CompareTime(t, begin) != 1 || CompareTime(t, end) == 1;  // crosses midnight
-    default: return false;
+    case TimeOrder::kEarlier: return fromBegin && beforeEnd;
+    case TimeOrder::kLater: return fromBegin || beforeEnd;  // crosses midnight
+    case TimeOrder::kSame: return false;
   }
+  return false;
 }
 
 }  // namespace
@@ -66,7 +69,9 @@ bool CDiscount::Overlaps(const CDiscount& other) const {
   if ((n.m_Days & e.m_Days) == 0 && !n.m_DayList.Intersects(e.m_DayList)) return false;
   // Two windows share a minute exactly when one holds the first minute of the
   // other; a window without minutes shares none.
-  if (CompareTime(e.m_BegTime, e.m_EndTime) == 0 || CompareTime(n.m_BegTime, n.m_EndTime) == 0) return false;
+  if (CompareTime(e.m_BegTime, e.m_EndTime) == TimeOrder::kSame ||
+      CompareTime(n.m_BegTime, n.m_EndTime) == TimeOrder::kSame)
+    return false;
   return InWindow(n.m_BegTime, e.m_BegTime, e.m_EndTime) || InWindow(e.m_BegTime, n.m_BegTime, n.m_EndTime);
 }
 

@@ -79,27 +79,28 @@ bool CDiscount::MatchTime(TDateTime moment, int& score) const {
     score += kScoreWeekday;
   }
   switch (m_DayList.MatchDate(moment)) {
-    case 1:
+    case DayVerdict::kApplies:
       ok = true;
       score += kScoreDayListOn;
       break;
-    case 2:
+    case DayVerdict::kExcluded:
       ok = false;
       break;
-    default:
+    case DayVerdict::kUndecided:
       break;
   }
   if (!ok) return false;
-  const int fromBegin = CompareTime(moment, m_BegTime);
-  const int toEnd = CompareTime(moment, m_EndTime);
+  const bool fromBegin = CompareTime(moment, m_BegTime) != TimeOrder::kEarlier;
+  const bool untilEnd = CompareTime(moment, m_EndTime) != TimeOrder::kLater;
   switch (CompareTime(m_BegTime, m_EndTime)) {
-    case 1:  // an ordinary window
-      return fromBegin != 1 && toEnd != 2;
-    case 2:  // the window crosses midnight
-      return fromBegin != 1 || toEnd != 2;
-    default:  // begins and ends in the same minute: never
+    case TimeOrder::kEarlier:  // an ordinary window
+      return fromBegin && untilEnd;
+    case TimeOrder::kLater:  // the window crosses midnight
+      return fromBegin || untilEnd;
+    case TimeOrder::kSame:  // begins and ends in the same minute: never
       return false;
   }
+  return false;
 }
 
 CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,

@@ -49,7 +49,8 @@ void CDiscountList::ImportLegacy(const platform::IniFile& ini) {
     if (bands) {
       begin = BandTime(ini, "CheckTBeg" + IntToStr(t));
       end = BandTime(ini, "CheckTEnd" + IntToStr(t));
-      if (CompareTime(begin, 0) == 0 && CompareTime(end, 0) == 0) continue;
+      if (CompareTime(begin, 0) == TimeOrder::kSame && CompareTime(end, 0) == TimeOrder::kSame)
+        continue;
     }
     for (int p = 0; p < payments; ++p) {
       const std::string section = "Skidka" + IntToStr(p);

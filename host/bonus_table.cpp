@@ -198,7 +198,7 @@ void ReportUndecided(const std::vector<std::string>& names) {
   const std::string text =
       "Не удалось определить, перенесены ли итоги продаж в бонусную таблицу: в таблице уже была "
       "такая же строка. Итоги сохранены в реестре до проверки таблицы:" + list;
-  WriteLog(4, text);
+  WriteLog(LogLevel::kError, text);
   platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok, platform::MbIcon::Warning);
 }
 

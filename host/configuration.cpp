@@ -70,7 +70,7 @@ void ApplyStagedConfiguration(ModuleState& state) {
     // The flag stays, so the first final transfer that finds the file applies it.
     const std::string text = "Новая конфигурация скидок не применена: файл " + staged +
                              " не найден или не читается. Действуют прежние скидки.";
-    WriteLog(4, text);
+    WriteLog(LogLevel::kError, text);
     platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok,
                              platform::MbIcon::Warning);
     return;

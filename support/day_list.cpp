@@ -152,14 +152,16 @@ void CDayList::FromCheckList(const CCheckList& checkList) {
   }
 }
 
-int CDayList::MatchDate(TDateTime date) const {
-  if (!m_Enabled) return 0;
+DayVerdict CDayList::MatchDate(TDateTime date) const {
+  if (!m_Enabled) return DayVerdict::kUndecided;
   const DateParts parts = DecodeDate(date);
   const CDate day(static_cast<uint16_t>(parts.day), static_cast<uint16_t>(parts.month));
   for (const CDateRow& row : m_Dates) {
-    if (row.m_Date->SameDay(day)) return row.m_Date->m_Checked ? 1 : 2;
+    if (row.m_Date->SameDay(day)) {
+      return row.m_Date->m_Checked ? DayVerdict::kApplies : DayVerdict::kExcluded;
+    }
   }
-  return 0;
+  return DayVerdict::kUndecided;
 }
 
 bool CDayList::Intersects(const CDayList& other) const {

@@ -73,6 +73,13 @@ void FillDefaultDates(CDateRows& rows);
 
 struct CCheckList;
 
+// What a day list says about a date.
+enum class DayVerdict : uint8_t {
+  kUndecided = 0,  // not in force, or no row for the day: the weekdays decide
+  kApplies = 1,    // the day's row is ticked: the rule applies
+  kExcluded = 2,   // the day's row is unticked: the rule does not apply
+};
+
 // The day list of one rule. A new list is empty and not in force.
 class CDayList {
 public:
@@ -105,10 +112,9 @@ public:
   // taking its row's tick; m_Enabled stays as it is.
   void FromCheckList(const CCheckList& checkList);
 
-  // The list's verdict on the month and day of `date`: 0 when the list is not
-  // in force or does not hold that day, else 1 when the first row of that day
-  // is ticked and 2 when it is not.
-  int MatchDate(TDateTime date) const;
+  // The list's verdict on the month and day of `date`, given by the first row
+  // of that day.
+  DayVerdict MatchDate(TDateTime date) const;
   // Both lists in force and some day ticked in both.
   bool Intersects(const CDayList& other) const;
 };

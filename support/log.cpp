@@ -15,10 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Levels 0..6; anything higher gets a mark of its own rather than borrowing one.
-char LevelMark(uint8_t level) {
+// A value beyond the levels gets a mark of its own rather than borrowing one.
+char LevelMark(LogLevel level) {
   static constexpr char kMarks[] = {'-', '+', '?', '!', '#', '$', '^'};
-  return level < sizeof(kMarks) ? kMarks[level] : '*';
+  const auto index = static_cast<size_t>(level);
+  return index < sizeof(kMarks) ? kMarks[index] : '*';
 }
 
 fs::path Generation(const fs::path& file, int generation) {
@@ -74,7 +75,7 @@ fs::path Log::FileName() const {
   return fileName_;
 }
 
-void Log::Write(uint8_t level, std::string_view text) {
+void Log::Write(LogLevel level, std::string_view text) {
   try {
     // Built before the lock: concurrent entries may stand out of time order.
     const std::string entry =
@@ -121,6 +122,6 @@ void StartLog(std::string_view extension) {
   }
 }
 
-void WriteLog(uint8_t level, std::string_view text) { ModuleLog().Write(level, text); }
+void WriteLog(LogLevel level, std::string_view text) { ModuleLog().Write(level, text); }
 
 }  // namespace velnor

@@ -14,6 +14,21 @@
 
 namespace velnor {
 
+// The level of an entry; a line starts with its level's mark. The module
+// itself writes kError only: the failures it cannot show in a box or must
+// also keep (the comparison dialog's, a dialog without a display, a bonus
+// transfer left undecided, a staged configuration not applied). The other
+// levels belong to the file's format that the host's own writers share.
+enum class LogLevel : uint8_t {
+  kInfo = 0,      // "-"
+  kSuccess = 1,   // "+"
+  kQuestion = 2,  // "?"
+  kWarning = 3,   // "!"
+  kError = 4,     // "#"
+  kSystem = 5,    // "$"
+  kDebug = 6,     // "^"
+};
+
 class Log {
 public:
   static constexpr int64_t kMaxSize = 10485760;  // larger files are rotated
@@ -26,8 +41,9 @@ public:
   // Clears the file name (module unload).
   void Stop();
   // Appends "<mark> dd.mm hh:nn:ss [<tag>] <text>" and CRLF; the first entry
-  // since construction is preceded by an empty line.
-  void Write(uint8_t level, std::string_view text);
+  // since construction is preceded by an empty line. A value outside the
+  // levels gets the mark "*".
+  void Write(LogLevel level, std::string_view text);
 
   std::filesystem::path FileName() const;
 
@@ -43,6 +59,6 @@ private:
 Log& ModuleLog();
 // Starts the module's log beside the host program (HostProgramPath).
 void StartLog(std::string_view extension);
-void WriteLog(uint8_t level, std::string_view text);
+void WriteLog(LogLevel level, std::string_view text);
 
 }  // namespace velnor

@@ -328,9 +328,9 @@ void TCompareDiscountForm::FillComparison() {
     FillCalendarDays(left, right);
     FillThresholds(left, right);
   } catch (const std::exception& e) {
-    WriteLog(4, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + e.what());
+    WriteLog(LogLevel::kError, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + e.what());
   } catch (...) {
-    WriteLog(4, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + "unknown failure");
+    WriteLog(LogLevel::kError, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + "unknown failure");
   }
 }
 

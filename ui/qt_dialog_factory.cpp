@@ -65,7 +65,7 @@ public:
       // The one failure of the dialog that is said aloud: the host cannot
       // tell it from an operator who closed the dialog otherwise.
       std::fprintf(stderr, "%s\n", failure_.c_str());
-      WriteLog(4, failure_);
+      WriteLog(LogLevel::kError, failure_);
       throw Exception(failure_);
     }
     const ScopedQtMessageBoxes boxes;

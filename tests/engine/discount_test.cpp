@@ -278,17 +278,18 @@ TEST(CompareTimeTest, HourAndMinuteOnly) {
   const TDateTime someDay = EncodeDate(2026, 3, 8);
   const struct {
     TDateTime a, b;
-    int result;
+    TimeOrder result;
   } cases[] = {
-      {EncodeTime(10, 15, 59), EncodeTime(10, 15, 0), 0},
-      {EncodeTime(23, 59, 0), EncodeTime(23, 59, 59, 999), 0},
-      {EncodeTime(9, 59, 0), EncodeTime(10, 0, 0), 1},
-      {EncodeTime(9, 59, 59), EncodeTime(10, 0, 0), 1},
-      {EncodeTime(10, 0, 0), EncodeTime(9, 59, 0), 2},
-      {EncodeTime(0, 0, 0), EncodeTime(23, 59, 0), 1},
-      {someDay + EncodeTime(10, 0, 0), EncodeTime(10, 0, 30), 0},  // the date does not count
-      {someDay + EncodeTime(9, 0, 0), EncodeTime(10, 0, 0), 1},
-      {EncodeTime(11, 0, 0), someDay + EncodeTime(10, 0, 0), 2},
+      {EncodeTime(10, 15, 59), EncodeTime(10, 15, 0), TimeOrder::kSame},
+      {EncodeTime(23, 59, 0), EncodeTime(23, 59, 59, 999), TimeOrder::kSame},
+      {EncodeTime(9, 59, 0), EncodeTime(10, 0, 0), TimeOrder::kEarlier},
+      {EncodeTime(9, 59, 59), EncodeTime(10, 0, 0), TimeOrder::kEarlier},
+      {EncodeTime(10, 0, 0), EncodeTime(9, 59, 0), TimeOrder::kLater},
+      {EncodeTime(0, 0, 0), EncodeTime(23, 59, 0), TimeOrder::kEarlier},
+      // the date does not count
+      {someDay + EncodeTime(10, 0, 0), EncodeTime(10, 0, 30), TimeOrder::kSame},
+      {someDay + EncodeTime(9, 0, 0), EncodeTime(10, 0, 0), TimeOrder::kEarlier},
+      {EncodeTime(11, 0, 0), someDay + EncodeTime(10, 0, 0), TimeOrder::kLater},
   };
   for (const auto& c : cases) EXPECT_EQ(CompareTime(c.a, c.b), c.result) << c.a << " " << c.b;
 }

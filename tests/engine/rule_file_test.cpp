@@ -138,8 +138,8 @@ TEST_F(RuleFileTest, ASavedListLoadsBackEqualRuleByRule) {
     const CDiscount& b = *loaded.Get(i);
     EXPECT_EQ(a.m_Payment, b.m_Payment);
     EXPECT_EQ(a.m_Gsm, b.m_Gsm);
-    EXPECT_EQ(CompareTime(a.m_BegTime, b.m_BegTime), 0);
-    EXPECT_EQ(CompareTime(a.m_EndTime, b.m_EndTime), 0);
+    EXPECT_EQ(CompareTime(a.m_BegTime, b.m_BegTime), TimeOrder::kSame);
+    EXPECT_EQ(CompareTime(a.m_EndTime, b.m_EndTime), TimeOrder::kSame);
     EXPECT_EQ(a.m_Days, b.m_Days);
     EXPECT_EQ(a.m_Enabled, b.m_Enabled);
     EXPECT_TRUE(VarEquals(a.m_Params[0], b.m_Params[0]));
@@ -240,7 +240,7 @@ TEST_F(RuleFileTest, TheLegacyFileIsImportedBandByBandAndPaymentByPayment) {
   for (int i = 0; i < 4; ++i) {
     const CDiscount& rule = *list.Get(i);
     EXPECT_EQ(rule.m_Payment, payments[i]);
-    EXPECT_EQ(CompareTime(rule.m_BegTime, begins[i]), 0);
+    EXPECT_EQ(CompareTime(rule.m_BegTime, begins[i]), TimeOrder::kSame);
     EXPECT_EQ(rule.m_Gsm, kAllText);
     EXPECT_TRUE(rule.m_Params.IsNull());
     EXPECT_EQ(rule.m_Days, 255);

@@ -58,7 +58,7 @@ TEST(RuleVariantTest, EightAndNineElementRulesCarryWeekdaysDayListAndParams) {
     EXPECT_EQ(list.Get(i)->m_Days, 0x41);
     EXPECT_TRUE(list.Get(i)->m_DayList.m_Enabled);
     ASSERT_EQ(list.Get(i)->m_DayList.m_Dates.size(), 1u);
-    EXPECT_EQ(list.Get(i)->m_DayList.MatchDate(EncodeDate(2027, 3, 8)), 1);
+    EXPECT_EQ(list.Get(i)->m_DayList.MatchDate(EncodeDate(2027, 3, 8)), DayVerdict::kApplies);
   }
   EXPECT_TRUE(list.Get(0)->m_Params.IsEmpty());
   EXPECT_EQ(list.Get(1)->m_Params[0].ToString(), "Alfa");

@@ -341,8 +341,8 @@ TEST(DayListIni, SaveOfADisabledListWritesZero) {
 
 TEST(DayListMatch, DisabledListHasNoVerdict) {
   const CDayList list = MakeList(false, {CDate(8, 3, true), CDate(9, 5, false)});
-  EXPECT_EQ(list.MatchDate(EncodeDate(2024, 3, 8)), 0);
-  EXPECT_EQ(list.MatchDate(EncodeDate(2024, 5, 9)), 0);
+  EXPECT_EQ(list.MatchDate(EncodeDate(2024, 3, 8)), DayVerdict::kUndecided);
+  EXPECT_EQ(list.MatchDate(EncodeDate(2024, 5, 9)), DayVerdict::kUndecided);
 }
 
 TEST(DayListMatch, EighthOfMarchInAnyYear) {
@@ -352,21 +352,23 @@ TEST(DayListMatch, EighthOfMarchInAnyYear) {
             "\r\n");
     CDayList list;
     list.LoadFromIni(ini, "R");
-    const int expected = std::string(value) == "1" ? 1 : 2;
+    const DayVerdict expected =
+        std::string(value) == "1" ? DayVerdict::kApplies : DayVerdict::kExcluded;
     for (int year : {1999, 2000, 2023, 2024, 2100}) {
       EXPECT_EQ(list.MatchDate(EncodeDate(year, 3, 8)), expected) << year;
       EXPECT_EQ(list.MatchDate(EncodeDate(year, 3, 8) + EncodeTime(23, 59, 59)), expected) << year;
-      EXPECT_EQ(list.MatchDate(EncodeDate(year, 3, 7)), 0) << year;
-      EXPECT_EQ(list.MatchDate(EncodeDate(year, 8, 3)), 0) << year;  // day and month not swapped
+      EXPECT_EQ(list.MatchDate(EncodeDate(year, 3, 7)), DayVerdict::kUndecided) << year;
+      // day and month not swapped
+      EXPECT_EQ(list.MatchDate(EncodeDate(year, 8, 3)), DayVerdict::kUndecided) << year;
     }
   }
 }
 
 TEST(DayListMatch, FirstRowOfTheDayDecides) {
   const CDayList unticked = MakeList(true, {CDate(9, 5, false), CDate(9, 5, true)});
-  EXPECT_EQ(unticked.MatchDate(EncodeDate(2024, 5, 9)), 2);
+  EXPECT_EQ(unticked.MatchDate(EncodeDate(2024, 5, 9)), DayVerdict::kExcluded);
   const CDayList ticked = MakeList(true, {CDate(9, 5, true), CDate(9, 5, false)});
-  EXPECT_EQ(ticked.MatchDate(EncodeDate(2024, 5, 9)), 1);
+  EXPECT_EQ(ticked.MatchDate(EncodeDate(2024, 5, 9)), DayVerdict::kApplies);
 }
 
 TEST(DayListMatch, Intersects) {

@@ -58,9 +58,9 @@ TEST_F(LogTest, FileIsNamedAfterTheProgram) {
 }
 
 TEST_F(LogTest, WritesMarkTimeTagAndTextWithCrLf) {
-  log_.Write(4, "Ошибка сравнения скидок: нет правил");
+  log_.Write(LogLevel::kError, "Ошибка сравнения скидок: нет правил");
   clock_.Set(EncodeDate(2024, 1, 2) + EncodeTime(3, 4, 5));
-  log_.Write(1, "second");
+  log_.Write(LogLevel::kSuccess, "second");
   EXPECT_EQ(ReadFileBytes(LogFile()),
             "\r\n"
             "# " + kStamp + " [] Ошибка сравнения скидок: нет правил\r\n"
@@ -69,10 +69,13 @@ TEST_F(LogTest, WritesMarkTimeTagAndTextWithCrLf) {
 
 TEST_F(LogTest, EachLevelHasItsMark) {
   const struct {
-    uint8_t level;
+    LogLevel level;
     char mark;
-  } cases[] = {{0, '-'}, {1, '+'}, {2, '?'}, {3, '!'}, {4, '#'},
-               {5, '$'}, {6, '^'}, {7, '*'}, {255, '*'}};
+  } cases[] = {{LogLevel::kInfo, '-'},     {LogLevel::kSuccess, '+'},
+               {LogLevel::kQuestion, '?'}, {LogLevel::kWarning, '!'},
+               {LogLevel::kError, '#'},    {LogLevel::kSystem, '$'},
+               {LogLevel::kDebug, '^'},    {static_cast<LogLevel>(7), '*'},
+               {static_cast<LogLevel>(255), '*'}};
   std::string expected = "\r\n";
   for (const auto& c : cases) {
     log_.Write(c.level, "level");
@@ -83,24 +86,24 @@ TEST_F(LogTest, EachLevelHasItsMark) {
 
 TEST_F(LogTest, AppendsToAnExistingFile) {
   WriteFileBytes(LogFile(), "earlier run\r\n");
-  log_.Write(4, "now");
+  log_.Write(LogLevel::kError, "now");
   EXPECT_EQ(ReadFileBytes(LogFile()), "earlier run\r\n\r\n# " + kStamp + " [] now\r\n");
 }
 
 TEST_F(LogTest, EmptyLineOnlyBeforeTheFirstEntrySinceConstruction) {
   Log fresh(clock_);
-  fresh.Write(4, "before start");  // no file name yet: nothing, and the empty line stays due
+  fresh.Write(LogLevel::kError, "before start");  // no file name yet: nothing, and the empty line stays due
   EXPECT_FALSE(fs::exists(LogFile()));
 
   fresh.Start(dir_ / "host", ".LOG");
-  fresh.Write(4, "one");
-  fresh.Write(4, "two");
+  fresh.Write(LogLevel::kError, "one");
+  fresh.Write(LogLevel::kError, "two");
   fresh.Stop();
   fresh.Start(dir_ / "host", ".LOG");  // a new Start is not a new load
-  fresh.Write(4, "three");
+  fresh.Write(LogLevel::kError, "three");
   Log reloaded(clock_);
   reloaded.Start(dir_ / "host", ".LOG");
-  reloaded.Write(4, "four");
+  reloaded.Write(LogLevel::kError, "four");
 
   const std::string prefix = "# " + kStamp + " [] ";
   EXPECT_EQ(ReadFileBytes(LogFile()), "\r\n" + prefix + "one\r\n" + prefix + "two\r\n" + prefix +
@@ -119,7 +122,7 @@ class LogRotationTest : public LogTest, public ::testing::WithParamInterface<Rot
 TEST_P(LogRotationTest, RotatesOnlyAboveTheMaximumSize) {
   const RotationCase& c = GetParam();
   MakeLogFile("old log\r\n", c.size);
-  log_.Write(4, "entry");
+  log_.Write(LogLevel::kError, "entry");
 
   const std::string entry = "\r\n# " + kStamp + " [] entry\r\n";
   if (c.rotated) {
@@ -142,7 +145,7 @@ TEST_F(LogTest, RotationShiftsAllElevenGenerations) {
     WriteFileBytes(Generation(LogFile(), g), "generation " + std::to_string(g));
   MakeLogFile("old log\r\n", Log::kMaxSize + 1);
 
-  log_.Write(4, "entry");
+  log_.Write(LogLevel::kError, "entry");
 
   EXPECT_EQ(ReadFileBytes(LogFile()), "\r\n# " + kStamp + " [] entry\r\n");
   const std::string former = ReadFileBytes(Generation(LogFile(), 0));
@@ -158,7 +161,7 @@ TEST_F(LogTest, RotationSkipsMissingGenerations) {
   WriteFileBytes(Generation(LogFile(), 3), "generation 3");
   MakeLogFile("old log\r\n", Log::kMaxSize + 1);
 
-  log_.Write(4, "entry");
+  log_.Write(LogLevel::kError, "entry");
 
   EXPECT_EQ(fs::file_size(Generation(LogFile(), 0)), Log::kMaxSize + 1);
   EXPECT_EQ(ReadFileBytes(Generation(LogFile(), 1)), "generation 0");
@@ -174,16 +177,16 @@ TEST_F(LogTest, UncreatableFileSwitchesLoggingOffUntilStart) {
   WriteFileBytes(blocked, "a file, not a directory");
   log_.Start(blocked / "host", ".LOG");
 
-  EXPECT_NO_THROW(log_.Write(4, "lost"));
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
   EXPECT_TRUE(log_.FileName().empty());
 
   fs::remove(blocked);
   fs::create_directory(blocked);
-  log_.Write(4, "still off");
+  log_.Write(LogLevel::kError, "still off");
   EXPECT_FALSE(fs::exists(blocked / "host.LOG"));
 
   log_.Start(blocked / "host", ".LOG");
-  log_.Write(4, "on again");
+  log_.Write(LogLevel::kError, "on again");
   EXPECT_EQ(ReadFileBytes(blocked / "host.LOG"), "\r\n# " + kStamp + " [] on again\r\n");
 }
 
@@ -197,7 +200,7 @@ TEST_F(LogTest, ReadOnlyDirectoryWritesNothing) {
   }
   log_.Start(directory / "velnor-test-host", ".LOG");
 
-  EXPECT_NO_THROW(log_.Write(4, "lost"));
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
   EXPECT_TRUE(log_.FileName().empty());
   EXPECT_FALSE(fs::exists(directory / "velnor-test-host.LOG"));
 }
@@ -209,7 +212,7 @@ TEST_F(LogTest, ConcurrentWritersNeverSplitALine) {
   for (int t = 0; t < kThreads; ++t) {
     writers.emplace_back([this, t] {
       for (int i = 0; i < kEntries; ++i)
-        log_.Write(4, "writer " + std::to_string(t) + " entry " + std::to_string(i));
+        log_.Write(LogLevel::kError, "writer " + std::to_string(t) + " entry " + std::to_string(i));
     });
   }
   for (std::thread& writer : writers) writer.join();
