@@ -354,7 +354,11 @@ void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift,
                     state.registryError);
   }
   if (final) {
-    dataSet->Close();
+    try {
+      dataSet->Close();
+    } catch (const std::exception& e) {
+      failures.Failed(std::string("the bonus table could not be closed: ") + e.what());
+    }
     try {
       ApplyStagedConfiguration(state);
     } catch (const std::exception& e) {

@@ -1,10 +1,10 @@
-#include "bonus_dataset.h"
+#include "station/bonus_dataset.h"
 
 #include <cmath>
 #include <limits>
 #include <string_view>
 
-#include "module_text.h"
+#include "station/module_text.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/currency.h"
 #include "velnor7/exception.h"

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "sqlite_db.h"
+#include "station/sqlite_db.h"
 #include "velnor7/host_objects.h"
 
 namespace velnor::station {

@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include "station/command_line.h"
 
 #include <limits>
 #include <map>
 #include <set>
 
-#include "errors.h"
-#include "module_text.h"
+#include "station/errors.h"
+#include "station/module_text.h"
 #include "velnor7/numtext.h"
 
 namespace velnor::station {

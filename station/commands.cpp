@@ -1,15 +1,15 @@
-#include "commands.h"
+#include "station/commands.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 
-#include "bonus_dataset.h"
-#include "errors.h"
-#include "module_text.h"
-#include "registry_reader.h"
-#include "run_line.h"
-#include "shift_rows.h"
+#include "station/bonus_dataset.h"
+#include "station/errors.h"
+#include "station/module_text.h"
+#include "station/registry_reader.h"
+#include "station/run_line.h"
+#include "station/shift_rows.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 #include "velnor7/numtext.h"

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "command_line.h"
-#include "session.h"
+#include "station/command_line.h"
+#include "station/session.h"
 
 namespace velnor::station {
 

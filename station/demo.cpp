@@ -1,20 +1,20 @@
-#include "demo.h"
+#include "station/demo.h"
 
 #include <array>
 #include <fstream>
 #include <map>
 #include <optional>
 
-#include "bonus_dataset.h"
-#include "command_line.h"
-#include "commands.h"
-#include "demo_station.h"
-#include "errors.h"
-#include "registry_reader.h"
-#include "run_line.h"
-#include "session.h"
-#include "shift_rows.h"
-#include "table_printer.h"
+#include "station/bonus_dataset.h"
+#include "station/command_line.h"
+#include "station/commands.h"
+#include "station/demo_station.h"
+#include "station/errors.h"
+#include "station/registry_reader.h"
+#include "station/run_line.h"
+#include "station/session.h"
+#include "station/shift_rows.h"
+#include "station/table_printer.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/datetime.h"
 #include "velnor7/format.h"

@@ -1,4 +1,4 @@
-#include "demo_station.h"
+#include "station/demo_station.h"
 
 #include <stdlib.h>
 
@@ -7,8 +7,8 @@
 #include <system_error>
 #include <vector>
 
-#include "errors.h"
-#include "sqlite_db.h"
+#include "station/errors.h"
+#include "station/sqlite_db.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 

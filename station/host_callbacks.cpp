@@ -1,4 +1,4 @@
-#include "host_callbacks.h"
+#include "station/host_callbacks.h"
 
 #include <cstdint>
 #include <string>

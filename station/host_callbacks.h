@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "payment_list.h"
-#include "station_config.h"
+#include "station/payment_list.h"
+#include "station/station_config.h"
 #include "velnor7/velnor7.h"
 
 namespace velnor::station {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "commands.h"
-#include "demo.h"
-#include "session.h"
+#include "station/command_line.h"
+#include "station/commands.h"
+#include "station/demo.h"
+#include "station/session.h"
 
 int main(int argc, char** argv) {
   using namespace velnor::station;

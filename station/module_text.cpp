@@ -1,6 +1,6 @@
-#include "module_text.h"
+#include "station/module_text.h"
 
-#include "errors.h"
+#include "station/errors.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 

@@ -1,4 +1,4 @@
-#include "payment_list.h"
+#include "station/payment_list.h"
 
 #include <string>
 

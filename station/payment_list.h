@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "station_config.h"
+#include "station/station_config.h"
 #include "velnor7/host_objects.h"
 
 namespace velnor::station {

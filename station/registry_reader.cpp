@@ -1,10 +1,10 @@
-#include "registry_reader.h"
+#include "station/registry_reader.h"
 
 #include <cstdint>
 #include <cstring>
 #include <map>
 
-#include "sqlite_db.h"
+#include "station/sqlite_db.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::station {

@@ -1,6 +1,6 @@
-#include "run_line.h"
+#include "station/run_line.h"
 
-#include "errors.h"
+#include "station/errors.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::station {

@@ -1,10 +1,10 @@
-#include "session.h"
+#include "station/session.h"
 
 #include <stdlib.h>
 
 #include <system_error>
 
-#include "errors.h"
+#include "station/errors.h"
 
 #ifndef VELNOR_BUILT_MODULE
 #define VELNOR_BUILT_MODULE ""

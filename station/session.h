@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host_callbacks.h"
-#include "station_config.h"
+#include "station/host_callbacks.h"
+#include "station/station_config.h"
 #include "velnor7/module_loader.h"
 
 namespace velnor::station {

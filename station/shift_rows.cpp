@@ -1,7 +1,7 @@
-#include "shift_rows.h"
+#include "station/shift_rows.h"
 
-#include "sqlite_db.h"
-#include "table_printer.h"
+#include "station/sqlite_db.h"
+#include "station/table_printer.h"
 #include "velnor7/currency.h"
 #include "velnor7/numtext.h"
 

@@ -1,6 +1,6 @@
-#include "sqlite_db.h"
+#include "station/sqlite_db.h"
 
-#include "module_text.h"
+#include "station/module_text.h"
 #include "velnor7/exception.h"
 
 namespace velnor::station {

@@ -1,4 +1,4 @@
-#include "station_config.h"
+#include "station/station_config.h"
 
 #include <array>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "errors.h"
+#include "station/errors.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 #include "velnor7/numtext.h"

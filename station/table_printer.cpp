@@ -1,4 +1,4 @@
-#include "table_printer.h"
+#include "station/table_printer.h"
 
 #include <algorithm>
 #include <stdexcept>

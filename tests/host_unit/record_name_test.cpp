@@ -32,8 +32,9 @@ TEST_P(RecordNameTest, ReadsTheKeyAndWritesTheSameName) {
     return c.hostFuels;
   });
   EXPECT_LE(asked, 1);
-  if (c.key.subType.empty() && c.key.fuel.find('_') == std::string::npos)
+  if (c.key.subType.empty() && c.key.fuel.find('_') == std::string::npos) {
     EXPECT_EQ(asked, 0) << "the host is asked only for a name holding another \"_\"";
+  }
   EXPECT_EQ(key.code, c.key.code);
   EXPECT_EQ(key.subType, c.key.subType);
   EXPECT_EQ(key.fuel, c.key.fuel);

@@ -1,6 +1,6 @@
 // The bonus table dataset over SQLite: Locate's exact matching, Insert/Edit
 // and Post, currency fields, the fields a table has, and its errors.
-#include "bonus_dataset.h"
+#include "station/bonus_dataset.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

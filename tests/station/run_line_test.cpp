@@ -1,9 +1,9 @@
 // Splitting the lines of `run` files and of the demo journal.
-#include "run_line.h"
+#include "station/run_line.h"
 
 #include <gtest/gtest.h>
 
-#include "errors.h"
+#include "station/errors.h"
 
 namespace velnor::station {
 namespace {

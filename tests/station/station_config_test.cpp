@@ -1,6 +1,6 @@
 // station.conf: what the host answers from a well-formed file, and the error
 // (file and line) for each kind of malformed line.
-#include "station_config.h"
+#include "station/station_config.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "errors.h"
+#include "station/errors.h"
 #include "temp_dir.h"
 #include "velnor7/cp1251.h"
 
