@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "support/log.h"
-#include "ui/CompareDiscountUnit.h"
-#include "ui/TestUnit.h"
+#include "ui/config_dialog.h"
+#include "ui/discount_test_dialog.h"
 #include "ui/qt_message_box.h"
-#include "ui/uConfig.h"
-#include "ui/uItemConfig.h"
+#include "ui/rule_comparison.h"
+#include "ui/rule_editor.h"
 #include "velnor7/exception.h"
 
 namespace velnor::ui {

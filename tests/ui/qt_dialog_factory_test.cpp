@@ -25,11 +25,11 @@
 #include "platform/message_box.h"
 #include "support/log.h"
 #include "temp_dir.h"
-#include "ui/CompareDiscountUnit.h"
-#include "ui/TestUnit.h"
+#include "ui/config_dialog.h"
+#include "ui/discount_test_dialog.h"
 #include "ui/qt_message_box.h"
 #include "ui/qt_text.h"
-#include "ui/uConfig.h"
+#include "ui/rule_comparison.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::ui {

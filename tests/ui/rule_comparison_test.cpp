@@ -1,6 +1,6 @@
 // The comparison dialog: which parameter rows turn pink for two rules, what
 // the rows show, and that a failure while filling goes to the log only.
-#include "ui/CompareDiscountUnit.h"
+#include "ui/rule_comparison.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

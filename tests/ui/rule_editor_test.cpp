@@ -1,7 +1,7 @@
 // The rule editor driven through its widgets: a fake host with five payment
 // types (two with sub-types), two fuel grades and sub-type answers, the
 // message boxes recorded. This file is UTF-8; the module's text is CP1251.
-#include "ui/uItemConfig.h"
+#include "ui/rule_editor.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

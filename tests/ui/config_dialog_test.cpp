@@ -2,7 +2,7 @@
 // editor, comparison and test dialogs: a fake host with four payment types and
 // two fuel grades, the questions answered by a recorder. This file is UTF-8;
 // the module's text is CP1251.
-#include "ui/uConfig.h"
+#include "ui/config_dialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,12 +28,12 @@
 #include "platform/message_box.h"
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
-#include "ui/CompareDiscountUnit.h"
-#include "ui/TestUnit.h"
+#include "ui/discount_test_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/row_colours.h"
+#include "ui/rule_comparison.h"
+#include "ui/rule_editor.h"
 #include "ui/rule_twins.h"
-#include "ui/uItemConfig.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/format.h"
 

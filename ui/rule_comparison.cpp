@@ -1,4 +1,4 @@
-#include "ui/CompareDiscountUnit.h"
+#include "ui/rule_comparison.h"
 
 #include <QApplication>
 #include <QFrame>

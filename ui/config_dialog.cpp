@@ -1,4 +1,4 @@
-#include "ui/uConfig.h"
+#include "ui/config_dialog.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -18,16 +18,16 @@
 
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "ui/CompareDiscountUnit.h"
-#include "ui/TestUnit.h"
+#include "ui/discount_test_dialog.h"
 #include "ui/fonts.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
 #include "ui/row_colours.h"
+#include "ui/rule_comparison.h"
+#include "ui/rule_editor.h"
 #include "ui/rule_row.h"
 #include "ui/rule_row_delegate.h"
 #include "ui/rule_twins.h"
-#include "ui/uItemConfig.h"
 
 namespace velnor::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/TestUnit.h"
+#include "ui/discount_test_dialog.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 // The discount test dialog driven through its controls: the result texts,
 // the rule list the radio buttons choose, the test clock while it is shown,
 // the caption, and the sub-type box with its sources and failures.
-#include "ui/TestUnit.h"
+#include "ui/discount_test_dialog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

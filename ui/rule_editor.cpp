@@ -1,4 +1,4 @@
-#include "ui/uItemConfig.h"
+#include "ui/rule_editor.h"
 
 #include <QApplication>
 #include <QCheckBox>
