@@ -4,8 +4,20 @@
 #include <vector>
 
 #include "platform/database.h"
+#include "support/host_context.h"
+#include "support/payment_catalogue.h"
 
 namespace velnor {
+namespace {
+
+std::vector<std::string> Texts(const Variant& names) {
+  std::vector<std::string> texts;
+  if (!names.IsArray()) return texts;
+  for (int i = names.LowBound(); i <= names.HighBound(); ++i) texts.push_back(names[i].ToString());
+  return texts;
+}
+
+}  // namespace
 
 Variant LoadSubPaymentNames(int32_t code) {
   std::string sql;
@@ -28,6 +40,22 @@ Variant LoadSubPaymentNames(int32_t code) {
     names[static_cast<int>(i)] = name.IsNull() ? Variant("") : Variant(name.ToString());
   }
   return names;
+}
+
+bool HasSubPayments(const CPaymentItem& item, SubPaymentKind kind) {
+  if (kind == SubPaymentKind::kReported) return item.m_Kind == pkRulesWithSubtypes;
+  return TableKind(item.m_Code) == pkRulesWithSubtypes;
+}
+
+std::optional<std::vector<std::string>> SubPaymentNames(const HostContext& host, int32_t code,
+                                                        const SubPaymentPolicy& policy) {
+  if (host.hostRequest == nullptr || host.officeMode) return Texts(LoadSubPaymentNames(code));
+  const Variant answer = host.Request(kRequestSubTypes, code);
+  if (!answer.IsNull() || policy.hostWithoutNames == HostWithoutNames::kNoNames)
+    return Texts(answer);
+  const Variant stored = LoadSubPaymentNames(code);
+  if (stored.HighBound() < stored.LowBound()) return std::nullopt;
+  return Texts(stored);
 }
 
 }  // namespace velnor
