@@ -18,6 +18,11 @@ enum class TimeOrder : uint8_t {
 // 23:59:59 are kSame).
 TimeOrder CompareTime(TDateTime a, TDateTime b);
 
+// Whether a rule's daily window is the whole day as the dialogs show it: it
+// begins at exactly 00:00 and ends at exactly 23:59 or 23:59:59 (the end the
+// rule editor stores for a rule valid all day).
+bool IsAllDay(TDateTime begin, TDateTime end);
+
 // Every weekday, as a rule stores it (bit 0x80 belongs to no weekday).
 inline constexpr uint8_t kAllWeekdays = 255;
 

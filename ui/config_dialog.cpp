@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -20,6 +19,7 @@
 #include "platform/paths.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/fonts.h"
+#include "ui/form_builder.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
 #include "ui/row_colours.h"
@@ -33,7 +33,6 @@ namespace velnor::ui {
 namespace {
 
 constexpr std::array<int, 5> kColumnWidths = {26, 98, 63, 100, 130};
-const QColor kCaptionGreen(0, 128, 0);
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
 
@@ -92,7 +91,7 @@ TfmConfig::TfmConfig(CDiscountList& currentRules, CDiscountList& newRules, TfmIt
   CreateControls();
   RestoreColumnWidths();
   ConnectHandlers();
-  FormCreate();
+  FillViews();
 }
 
 TfmConfig::~TfmConfig() = default;
@@ -105,47 +104,32 @@ void TfmConfig::CreateControls() {
   setMinimumSize(700, 300);
   move(44, 186);
 
-  auto caption = [this](const char* name, const QString& text, const QRect& geometry) {
-    auto* label = new QLabel(text, this);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    label->setFont(DialogFont("Tahoma", 13, true));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kCaptionGreen);
-    label->setPalette(palette);
-    return label;
-  };
-  auto button = [this](const char* name, const QString& text, const QRect& geometry) {
-    auto* result = new QPushButton(text, this);
-    result->setObjectName(QLatin1String(name));
-    result->setGeometry(geometry);
-    return result;
-  };
-
-  lbDisc = caption("lbDisc", QStringLiteral("Текущая конфигурация на АЗС:"), {8, 16, 441, 16});
-  lbDisc2 = caption("lbDisc2", QStringLiteral("Новая конфигурация:"), {456, 16, 442, 16});
-  DscList = CreateRuleList("DscList", {8, 32, 441, 289});
-  DscList2 = CreateRuleList("DscList2", {455, 32, 441, 289});
-  LoadFromFileBtn = button("LoadFromFileBtn", QStringLiteral("Считать из файла"), {9, 336, 129, 25});
-  SaveToFileBtn = button("SaveToFileBtn", QStringLiteral("Сохранить в файл"), {146, 336, 129, 25});
-  CompareBtn = button("CompareBtn", QStringLiteral("< Сравнить выбранные >"), {376, 327, 153, 27});
-  AddBtn = button("AddBtn", QStringLiteral("Создать"), {632, 336, 83, 25});
-  EditBtn = button("EditBtn", QStringLiteral("Изменить"), {723, 336, 83, 25});
-  DelBtn = button("DelBtn", QStringLiteral("Удалить"), {813, 336, 83, 25});
-  Bevel1 = new BottomLine(this);
-  Bevel1->setObjectName(QStringLiteral("Bevel1"));
-  Bevel1->setGeometry(8, 360, 889, 18);
-  bu_test = button("bu_test", QStringLiteral("Тест скидок"), {8, 384, 130, 37});
-  SaveBtn = button("SaveBtn", QStringLiteral("Записать"), {725, 392, 83, 25});
-  SaveBtn->setDefault(true);
-  CancelBtn = button("CancelBtn", QStringLiteral("Отмена"), {814, 392, 83, 25});
+  PlaceHeading(this, "lbDisc", QStringLiteral("Текущая конфигурация на АЗС:"), {8, 16, 441, 16});
+  PlaceHeading(this, "lbDisc2", QStringLiteral("Новая конфигурация:"), {456, 16, 442, 16});
+  RowColourTables& colours = ConfigRowColours();
+  currentView_ = CreateRuleView("DscList", {8, 32, 441, 289}, colours.current);
+  newView_ = CreateRuleView("DscList2", {455, 32, 441, 289}, colours.fresh);
+  loadButton_ = Place<QPushButton>(this, "LoadFromFileBtn", QStringLiteral("Считать из файла"),
+                                   {9, 336, 129, 25});
+  saveToFileButton_ = Place<QPushButton>(this, "SaveToFileBtn", QStringLiteral("Сохранить в файл"),
+                                         {146, 336, 129, 25});
+  compareButton_ = Place<QPushButton>(this, "CompareBtn", QStringLiteral("< Сравнить выбранные >"),
+                                      {376, 327, 153, 27});
+  addButton_ = Place<QPushButton>(this, "AddBtn", QStringLiteral("Создать"), {632, 336, 83, 25});
+  editButton_ = Place<QPushButton>(this, "EditBtn", QStringLiteral("Изменить"), {723, 336, 83, 25});
+  deleteButton_ = Place<QPushButton>(this, "DelBtn", QStringLiteral("Удалить"), {813, 336, 83, 25});
+  Place<BottomLine>(this, "Bevel1", {8, 360, 889, 18});
+  testButton_ =
+      Place<QPushButton>(this, "bu_test", QStringLiteral("Тест скидок"), {8, 384, 130, 37});
+  saveButton_ = Place<QPushButton>(this, "SaveBtn", QStringLiteral("Записать"), {725, 392, 83, 25});
+  saveButton_->setDefault(true);
+  cancelButton_ =
+      Place<QPushButton>(this, "CancelBtn", QStringLiteral("Отмена"), {814, 392, 83, 25});
 }
 
-QTreeWidget* TfmConfig::CreateRuleList(const char* name, const QRect& geometry) {
-  auto* view = new QTreeWidget(this);
-  view->setObjectName(QLatin1String(name));
-  view->setGeometry(geometry);
+QTreeWidget* TfmConfig::CreateRuleView(const char* name, const QRect& geometry,
+                                       const std::vector<QRgb>& textColours) {
+  auto* view = Place<QTreeWidget>(this, name, geometry);
   view->setColumnCount(static_cast<int>(kColumnWidths.size()));
   view->setHeaderLabels(ColumnTitles());
   for (size_t column = 0; column < kColumnWidths.size(); ++column) {
@@ -161,44 +145,41 @@ QTreeWidget* TfmConfig::CreateRuleList(const char* name, const QRect& geometry) 
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  RowColourTables& colours = ConfigRowColours();
-  view->setItemDelegate(
-      new RuleRowDelegate(*view, view->objectName() == QLatin1String("DscList") ? colours.current
-                                                                               : colours.fresh));
+  view->setItemDelegate(new RuleRowDelegate(*view, textColours));
   view->installEventFilter(this);
   view->viewport()->installEventFilter(this);
   return view;
 }
 
 void TfmConfig::ConnectHandlers() {
-  for (QTreeWidget* view : {DscList, DscList2}) {
+  for (QTreeWidget* view : {currentView_, newView_}) {
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection& selected, const QItemSelection& deselected) {
-              DscListSelectItem(selected, deselected);
+              FollowSelection(selected, deselected);
             });
   }
-  connect(AddBtn, &QPushButton::clicked, this, &TfmConfig::AddBtnClick);
-  connect(EditBtn, &QPushButton::clicked, this, &TfmConfig::EditBtnClick);
-  connect(DelBtn, &QPushButton::clicked, this, &TfmConfig::DelBtnClick);
-  connect(CompareBtn, &QPushButton::clicked, this, &TfmConfig::CompareBtnClick);
-  connect(LoadFromFileBtn, &QPushButton::clicked, this, &TfmConfig::LoadFromFileBtnClick);
-  connect(SaveToFileBtn, &QPushButton::clicked, this, &TfmConfig::SaveToFileBtnClick);
-  connect(bu_test, &QPushButton::clicked, this, &TfmConfig::bu_testClick);
-  connect(SaveBtn, &QPushButton::clicked, this, &TfmConfig::SaveBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &TfmConfig::CancelBtnClick);
+  connect(addButton_, &QPushButton::clicked, this, &TfmConfig::AddRule);
+  connect(editButton_, &QPushButton::clicked, this, &TfmConfig::EditSelectedRule);
+  connect(deleteButton_, &QPushButton::clicked, this, &TfmConfig::DeleteSelectedRule);
+  connect(compareButton_, &QPushButton::clicked, this, &TfmConfig::CompareSelectedRules);
+  connect(loadButton_, &QPushButton::clicked, this, &TfmConfig::LoadNewListFromFile);
+  connect(saveToFileButton_, &QPushButton::clicked, this, &TfmConfig::SaveNewListToFile);
+  connect(testButton_, &QPushButton::clicked, this, &TfmConfig::ShowDiscountTest);
+  connect(saveButton_, &QPushButton::clicked, this, &TfmConfig::SaveAndClose);
+  connect(cancelButton_, &QPushButton::clicked, this, &TfmConfig::CancelAndClose);
 }
 
 // --- The dialog --------------------------------------------------------------
 
-void TfmConfig::FormCreate() {
-  SelIndex = -1;
-  FillRuleList(DscList, currentRules_);
-  FillRuleList(DscList2, newRules_);
+void TfmConfig::FillViews() {
+  selectedIndex_ = -1;
+  FillRuleList(currentView_, currentRules_);
+  FillRuleList(newView_, newRules_);
 }
 
-void TfmConfig::FormActivate() {
-  FocusList(DscList2);
-  for (QTreeWidget* view : {DscList, DscList2}) {
+void TfmConfig::EnterNewListAtOpening() {
+  FocusList(newView_);
+  for (QTreeWidget* view : {currentView_, newView_}) {
     if (view->topLevelItemCount() > 0) {
       view->selectionModel()->setCurrentIndex(view->model()->index(0, 0),
                                               QItemSelectionModel::NoUpdate);
@@ -212,7 +193,7 @@ void TfmConfig::showEvent(QShowEvent* event) {
   // activations (after a dialog opened from here closes) keep the state.
   if (!activated_) {
     activated_ = true;
-    Guarded([this] { FormActivate(); });
+    Guarded([this] { EnterNewListAtOpening(); });
   }
 }
 
@@ -220,8 +201,8 @@ void TfmConfig::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
   // The focus row is drawn silver in a list without the input focus.
   if (event->type() == QEvent::ActivationChange) {
-    DscList->viewport()->update();
-    DscList2->viewport()->update();
+    currentView_->viewport()->update();
+    newView_->viewport()->update();
   }
 }
 
@@ -234,7 +215,7 @@ void TfmConfig::done(int result) {
 void TfmConfig::keyPressEvent(QKeyEvent* event) {
   // Esc presses "Отмена", which asks before dropping changes.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    CancelBtn->click();
+    cancelButton_->click();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -242,7 +223,7 @@ void TfmConfig::keyPressEvent(QKeyEvent* event) {
 
 bool TfmConfig::eventFilter(QObject* watched, QEvent* event) {
   QTreeWidget* view = nullptr;
-  for (QTreeWidget* list : {DscList, DscList2}) {
+  for (QTreeWidget* list : {currentView_, newView_}) {
     if (watched == list || watched == list->viewport()) view = list;
   }
   if (view == nullptr) return QDialog::eventFilter(watched, event);
@@ -253,21 +234,21 @@ bool TfmConfig::eventFilter(QObject* watched, QEvent* event) {
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
       if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
         view->viewport()->update();
-        Guarded([this, view] { DscList2Enter(view); });
+        Guarded([this, view] { EnterList(view); });
       }
     } else if (event->type() == QEvent::FocusOut) {
       view->viewport()->update();
     } else if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        Guarded([this, key] { DscListKeyDown(key); });
+        EditSelectedRule();
         return true;
       }
     }
   } else if (event->type() == QEvent::MouseButtonRelease) {
-    Guarded([this, view] { DscListClick(view); });
+    Guarded([this, view] { RememberSelectedRow(view); });
   } else if (event->type() == QEvent::MouseButtonDblClick) {
-    Guarded([this] { DscListDblClick(); });
+    EditSelectedRule();
     return true;
   }
   return QDialog::eventFilter(watched, event);
@@ -275,45 +256,38 @@ bool TfmConfig::eventFilter(QObject* watched, QEvent* event) {
 
 // --- The lists -----------------------------------------------------------------
 
-void TfmConfig::DscList2Enter(QTreeWidget* view) {
-  const bool editable = view != DscList;
-  ActiveList = editable ? &newRules_ : &currentRules_;
+void TfmConfig::EnterList(QTreeWidget* view) {
+  const bool editable = view != currentView_;
+  activeList_ = editable ? &newRules_ : &currentRules_;
   SetEditMode(editable);
-  SelIndex = SelectedRow(view);
+  selectedIndex_ = SelectedRow(view);
 }
 
-void TfmConfig::DscListClick(QTreeWidget* view) { SelIndex = SelectedRow(view); }
+void TfmConfig::RememberSelectedRow(QTreeWidget* view) { selectedIndex_ = SelectedRow(view); }
 
-void TfmConfig::DscListSelectItem(const QItemSelection& selected,
-                                  const QItemSelection& deselected) {
+void TfmConfig::FollowSelection(const QItemSelection& selected,
+                                const QItemSelection& deselected) {
   Guarded([&] {
-    // Every row that lost or gained the selection becomes SelIndex in turn,
-    // the newly selected last.
+    // The newly selected row comes last.
     for (const QItemSelection* change : {&deselected, &selected}) {
       for (const QItemSelectionRange& range : *change) {
-        for (int row = range.top(); row <= range.bottom(); ++row) SelIndex = row;
+        for (int row = range.top(); row <= range.bottom(); ++row) selectedIndex_ = row;
       }
     }
     MarkTwins();
   });
 }
 
-void TfmConfig::DscListDblClick() { EditBtnClick(); }
-
-void TfmConfig::DscListKeyDown(int key) {
-  if (key == Qt::Key_Return || key == Qt::Key_Enter) EditBtnClick();
-}
-
 void TfmConfig::FillRuleList(QTreeWidget* view, CDiscountList& list) {
   view->setUpdatesEnabled(false);
   const auto resume = qScopeGuard([view] { view->setUpdatesEnabled(true); });
 
-  const bool active = &list == ActiveList;
+  const bool active = &list == activeList_;
   const CDiscount* kept = nullptr;
   const int selected = SelectedRow(view);
-  if (active && selected >= 0 && SelIndex >= 0 && SelIndex < list.Count()) {
-    SelIndex = selected;
-    if (SelIndex < list.Count()) kept = list.Get(SelIndex);
+  if (active && selected >= 0 && selectedIndex_ >= 0 && selectedIndex_ < list.Count()) {
+    selectedIndex_ = selected;
+    if (selectedIndex_ < list.Count()) kept = list.Get(selectedIndex_);
   }
   {
     // Removing the rows is no selection change of the operator's.
@@ -328,12 +302,12 @@ void TfmConfig::FillRuleList(QTreeWidget* view, CDiscountList& list) {
   const int rows = view->topLevelItemCount();
   int row = -1;
   if (kept != nullptr) {
-    SelIndex = list.IndexOf(kept);
-    if (SelIndex >= 0 && SelIndex < rows) row = SelIndex;
+    selectedIndex_ = list.IndexOf(kept);
+    if (selectedIndex_ >= 0 && selectedIndex_ < rows) row = selectedIndex_;
   } else if (rows > 0) {
     row = rows - 1;
   } else {
-    SelIndex = -1;
+    selectedIndex_ = -1;
   }
   if (row >= 0) {
     // The focus mark goes with the selection, so that the highlighted row
@@ -344,10 +318,10 @@ void TfmConfig::FillRuleList(QTreeWidget* view, CDiscountList& list) {
 }
 
 void TfmConfig::SetEditMode(bool editable) {
-  for (QPushButton* button : {AddBtn, DelBtn, SaveToFileBtn, LoadFromFileBtn}) {
+  for (QPushButton* button : {addButton_, deleteButton_, saveToFileButton_, loadButton_}) {
     button->setEnabled(editable);
   }
-  EditBtn->setText(editable ? QStringLiteral("Изменить") : QStringLiteral("Просмотр"));
+  editButton_->setText(editable ? QStringLiteral("Изменить") : QStringLiteral("Просмотр"));
 }
 
 void TfmConfig::MarkTwins() {
@@ -359,8 +333,8 @@ void TfmConfig::MarkTwins() {
   };
   paint(marks.current, colours.current);
   paint(marks.fresh, colours.fresh);
-  DscList->viewport()->update();
-  DscList2->viewport()->update();
+  currentView_->viewport()->update();
+  newView_->viewport()->update();
 }
 
 void TfmConfig::ShowChild(QDialog& dialog) {
@@ -370,7 +344,7 @@ void TfmConfig::ShowChild(QDialog& dialog) {
 
 void TfmConfig::FocusList(QTreeWidget* view) {
   view->setFocus(Qt::OtherFocusReason);
-  if (!view->hasFocus()) DscList2Enter(view);
+  if (!view->hasFocus()) EnterList(view);
 }
 
 int TfmConfig::SelectedRow(const QTreeWidget* view) {
@@ -379,62 +353,62 @@ int TfmConfig::SelectedRow(const QTreeWidget* view) {
 }
 
 bool TfmConfig::HasSelectedRule() const {
-  return ActiveList != nullptr && SelIndex >= 0 && SelIndex < ActiveList->Count();
+  return activeList_ != nullptr && selectedIndex_ >= 0 && selectedIndex_ < activeList_->Count();
 }
 
 void TfmConfig::NewListChanged() {
-  FillRuleList(DscList2, *ActiveList);
-  FocusList(DscList2);
-  Modified = true;
+  FillRuleList(newView_, *activeList_);
+  FocusList(newView_);
+  modified_ = true;
 }
 
 // --- Rule commands -------------------------------------------------------------
 
-void TfmConfig::AddBtnClick() {
+void TfmConfig::AddRule() {
   Guarded([this] {
     // The button is enabled only while the new list is active.
-    if (ActiveList != &newRules_) return;
-    SelIndex = -1;
-    editor_.PrepareEdit(-1, *ActiveList);
+    if (activeList_ != &newRules_) return;
+    selectedIndex_ = -1;
+    editor_.PrepareEdit(-1, *activeList_);
     ShowChild(editor_);
     NewListChanged();
   });
 }
 
-void TfmConfig::EditBtnClick() {
+void TfmConfig::EditSelectedRule() {
   Guarded([this] {
     if (!HasSelectedRule()) return;
-    editor_.PrepareEdit(SelIndex, *ActiveList);
+    editor_.PrepareEdit(selectedIndex_, *activeList_);
     ShowChild(editor_);
-    if (ActiveList == &newRules_) {
+    if (activeList_ == &newRules_) {
       NewListChanged();
     } else {
-      FocusList(DscList);
+      FocusList(currentView_);
     }
   });
 }
 
-void TfmConfig::DelBtnClick() {
+void TfmConfig::DeleteSelectedRule() {
   Guarded([this] {
-    if (ActiveList != &newRules_ || !HasSelectedRule()) return;
-    ActiveList->Delete(SelIndex);
+    if (activeList_ != &newRules_ || !HasSelectedRule()) return;
+    activeList_->Delete(selectedIndex_);
     NewListChanged();
   });
 }
 
-void TfmConfig::CompareBtnClick() {
+void TfmConfig::CompareSelectedRules() {
   Guarded([this] {
-    FocusList(DscList2);
-    const int left = SelectedRow(DscList);
+    FocusList(newView_);
+    const int left = SelectedRow(currentView_);
     if (left < 0) return Warn(QStringLiteral("Не выбрана скидка в левом окне!"));
-    const int right = SelectedRow(DscList2);
+    const int right = SelectedRow(newView_);
     if (right < 0) return Warn(QStringLiteral("Не выбрана скидка в правом окне!"));
     compare_.ShowRules(left, right);
     ShowChild(compare_);
-    if (ActiveList == &newRules_) {
+    if (activeList_ == &newRules_) {
       NewListChanged();
     } else {
-      FocusList(DscList);
+      FocusList(currentView_);
     }
   });
 }
@@ -459,33 +433,33 @@ QString TfmConfig::ChooseFileToSave() {
   return dialog.selectedFiles().front();
 }
 
-void TfmConfig::LoadFromFileBtnClick() {
+void TfmConfig::LoadNewListFromFile() {
   // The load reports its own failures; anything else here fails silently.
   try {
-    if (ActiveList != &newRules_) return;
+    if (activeList_ != &newRules_) return;
     const QString path = ChooseFileToLoad();
     if (path.isEmpty()) return;
-    ActiveList->LoadFromFile(ModuleFileName(path));
-    Modified = true;
-    FillRuleList(DscList2, newRules_);
+    activeList_->LoadFromFile(ModuleFileName(path));
+    modified_ = true;
+    FillRuleList(newView_, newRules_);
   } catch (...) {
   }
 }
 
-void TfmConfig::SaveToFileBtnClick() {
+void TfmConfig::SaveNewListToFile() {
   // The save reports its own failures; anything else here fails silently.
   try {
-    if (ActiveList != &newRules_) return;
+    if (activeList_ != &newRules_) return;
     const QString path = ChooseFileToSave();
     if (path.isEmpty()) return;
-    ActiveList->SaveToFile(ModuleFileName(path));
+    activeList_->SaveToFile(ModuleFileName(path));
   } catch (...) {
   }
 }
 
 // --- Test, save, cancel ----------------------------------------------------------
 
-void TfmConfig::bu_testClick() {
+void TfmConfig::ShowDiscountTest() {
   Guarded([this] {
     TTestForm& form = testForm_();
     form.SetRuleLists(currentRules_, newRules_);
@@ -493,18 +467,18 @@ void TfmConfig::bu_testClick() {
   });
 }
 
-void TfmConfig::SaveBtnClick() {
+void TfmConfig::SaveAndClose() {
   Guarded([this] {
-    if (!Modified) return accept();
+    if (!modified_) return accept();
     if (AskYesNo(QStringLiteral("Сохранить изменения?")) != platform::MbResult::Yes) return;
-    newRules_.SaveToFile(FileName);
+    newRules_.SaveToFile(fileName_);
     accept();
   });
 }
 
-void TfmConfig::CancelBtnClick() {
+void TfmConfig::CancelAndClose() {
   Guarded([this] {
-    if (!Modified) return reject();
+    if (!modified_) return reject();
     if (AskYesNo(QStringLiteral("Отменить изменения?")) == platform::MbResult::Yes) reject();
   });
 }
@@ -513,7 +487,7 @@ void TfmConfig::CancelBtnClick() {
 
 void TfmConfig::RestoreColumnWidths() {
   const QSettings settings(QStringLiteral("Velnor7"), QStringLiteral("Velnor7"));
-  for (QTreeWidget* view : {DscList, DscList2}) {
+  for (QTreeWidget* view : {currentView_, newView_}) {
     const QVariantList widths = settings.value(ColumnsKey(view)).toList();
     if (widths.size() != view->columnCount()) continue;
     for (int column = 0; column < widths.size(); ++column) {
@@ -526,7 +500,7 @@ void TfmConfig::RestoreColumnWidths() {
 
 void TfmConfig::SaveColumnWidths() const {
   QSettings settings(QStringLiteral("Velnor7"), QStringLiteral("Velnor7"));
-  for (const QTreeWidget* view : {DscList, DscList2}) {
+  for (const QTreeWidget* view : {currentView_, newView_}) {
     QVariantList widths;
     for (int column = 0; column < view->columnCount(); ++column) {
       widths.append(view->columnWidth(column));

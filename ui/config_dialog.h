@@ -1,19 +1,21 @@
 // TfmConfig: the main configuration dialog. The rules in force (left, read
 // only) beside the configuration being prepared (right, editable), rows
 // without an identical counterpart in red; create, edit, delete, compare,
-// load, save, test, and finally write the new configuration to FileName.
+// load, save, test, and finally write the new configuration to its file.
 #pragma once
 
 #include <QDialog>
+#include <QRgb>
 #include <QString>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/discount_list.h"
 
 class QEvent;
-class QFrame;
 class QItemSelection;
-class QLabel;
 class QPushButton;
 class QTreeWidget;
 
@@ -35,8 +37,10 @@ public:
             QWidget* parent = nullptr);
   ~TfmConfig() override;
 
-  // The file the "Записать" command writes (CP1251 module text).
-  std::string FileName;
+  // The file the "Записать" command writes (CP1251 module text); set by the
+  // opener before the dialog is shown.
+  const std::string& FileName() const { return fileName_; }
+  void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
 protected:
   // The file dialogs of "Считать из файла" and "Сохранить в файл": the chosen
@@ -51,29 +55,40 @@ protected:
   void done(int result) override;
 
 private slots:
-  void FormCreate();
-  void FormActivate();
-  void AddBtnClick();
-  void EditBtnClick();
-  void DelBtnClick();
-  void CompareBtnClick();
-  void LoadFromFileBtnClick();
-  void SaveToFileBtnClick();
-  void bu_testClick();
-  void SaveBtnClick();
-  void CancelBtnClick();
+  void AddRule();
+  // Opens the editor on the selected rule: editable in the right list, only
+  // shown in the left one.
+  void EditSelectedRule();
+  void DeleteSelectedRule();
+  void CompareSelectedRules();
+  void LoadNewListFromFile();
+  void SaveNewListToFile();
+  void ShowDiscountTest();
+  // "Записать": asks when there are changes, then writes the new list.
+  void SaveAndClose();
+  // "Отмена": asks when there are changes, then closes without writing.
+  void CancelAndClose();
 
 private:
   void CreateControls();
-  QTreeWidget* CreateRuleList(const char* name, const QRect& geometry);
+  // A list view drawn with the row text colours of `textColours`.
+  QTreeWidget* CreateRuleView(const char* name, const QRect& geometry,
+                              const std::vector<QRgb>& textColours);
   void ConnectHandlers();
-  // The shared handlers of the two list views; `view` is the one that
-  // received the focus, the click or the key.
-  void DscList2Enter(QTreeWidget* view);
-  void DscListClick(QTreeWidget* view);
-  void DscListSelectItem(const QItemSelection& selected, const QItemSelection& deselected);
-  void DscListDblClick();
-  void DscListKeyDown(int key);
+  // Both views filled, no rule selected.
+  void FillViews();
+  // The new list entered and the first row of each view given the focus
+  // mark, once per showing.
+  void EnterNewListAtOpening();
+  // `view` received the input focus: its list becomes the active one (the
+  // right list editable, the left one only viewed) and its selected row the
+  // selected rule.
+  void EnterList(QTreeWidget* view);
+  // A click in `view`: its selected row becomes the selected rule.
+  void RememberSelectedRow(QTreeWidget* view);
+  // Every row whose selection changed becomes the selected rule in turn;
+  // then the identical rules are marked again.
+  void FollowSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
   void FillRuleList(QTreeWidget* view, CDiscountList& list);
   void SetEditMode(bool editable);
@@ -99,26 +114,27 @@ private:
   TfmItemConfig& editor_;
   TCompareDiscountForm& compare_;
   std::function<TTestForm&()> testForm_;
-  bool activated_ = false;  // FormActivate ran for this showing
+  std::string fileName_;
+  bool activated_ = false;  // the new list was entered for this showing
 
-  int SelIndex = -1;
-  CDiscountList* ActiveList = nullptr;
-  bool Modified = false;
+  // Position of the selected rule in activeList_; -1 when none is selected.
+  int selectedIndex_ = -1;
+  // The list whose view last received the focus; none until a view is entered.
+  CDiscountList* activeList_ = nullptr;
+  // Set by every command that may have changed the new rule list.
+  bool modified_ = false;
 
-  QLabel* lbDisc;
-  QLabel* lbDisc2;
-  QTreeWidget* DscList;
-  QTreeWidget* DscList2;
-  QPushButton* LoadFromFileBtn;
-  QPushButton* SaveToFileBtn;
-  QPushButton* CompareBtn;
-  QPushButton* AddBtn;
-  QPushButton* EditBtn;
-  QPushButton* DelBtn;
-  QFrame* Bevel1;
-  QPushButton* bu_test;
-  QPushButton* SaveBtn;
-  QPushButton* CancelBtn;
+  QTreeWidget* currentView_;
+  QTreeWidget* newView_;
+  QPushButton* loadButton_;
+  QPushButton* saveToFileButton_;
+  QPushButton* compareButton_;
+  QPushButton* addButton_;
+  QPushButton* editButton_;
+  QPushButton* deleteButton_;
+  QPushButton* testButton_;
+  QPushButton* saveButton_;
+  QPushButton* cancelButton_;
 };
 
 }  // namespace velnor::ui

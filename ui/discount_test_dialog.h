@@ -5,25 +5,20 @@
 #pragma once
 
 #include <QDialog>
-#include <string>
-#include <vector>
 
 #include "engine/discount_list.h"
 
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
-class QFrame;
 class QHideEvent;
 class QLabel;
-class QPushButton;
 class QRadioButton;
 class QShowEvent;
 class QTimeEdit;
 
 namespace velnor {
 class CPayment;
-struct CPaymentItem;
 }  // namespace velnor
 
 namespace velnor::ui {
@@ -44,24 +39,24 @@ protected:
   void hideEvent(QHideEvent* event) override;
 
 private slots:
-  void FormShow();
-  void FormClose();
-  void PaymentCBChange();
+  // The sub-type choice follows the chosen payment type; then the sale is
+  // calculated again.
+  void OfferSubTypes();
   // The calculation, shared by every control that changes the test sale.
-  void RxSpinEdit1Change();
-  void BitBtn1Click();
+  void Recalculate();
 
 private:
   void CreateControls();
   void ConnectCalculation();
+  // Every showing: the test clock set, the pickers at the current moment,
+  // the payment and fuel lists filled afresh; nothing calculated.
+  void StartTest();
+  // Every closing: the test clock cleared.
+  void EndTest();
   // The calculation itself; failures reach the handler that ran it.
   void Calculate();
   HostContext& Host() const;
   const CPayment& Catalogue() const;
-  // The sub-type names of a payment type: from the host (request 26) unless
-  // office mode is on or the host registered no request callback, else from
-  // the host's database.
-  std::vector<std::string> SubTypeNames(const CPaymentItem& item) const;
   void ShowResult(const CDiscountItem* row);
 
   CDiscountList* currentRules_ = nullptr;
@@ -69,24 +64,16 @@ private:
   // The context whose test clock this showing set, cleared on closing.
   HostContext* shownHost_ = nullptr;
 
-  QFrame* Panel1;
-  QLabel* Label4;
-  QRadioButton* rb_AZS;
-  QRadioButton* rb_Office;
-  QLabel* Label5;
-  QTimeEdit* DateTimePicker2;
-  QDateEdit* DateTimePicker1;
-  QLabel* Label1;
-  QComboBox* PaymentCB;
-  QComboBox* Param0CB;
-  QLabel* Label2;
-  QComboBox* ComboBox1;
-  QLabel* Label3;
-  QDoubleSpinBox* RxSpinEdit1;
-  QLabel* StaticText1;
-  QLabel* StaticText2;
-  QFrame* Bevel1;
-  QPushButton* BitBtn1;
+  QRadioButton* currentRulesRadio_;
+  QRadioButton* newRulesRadio_;
+  QTimeEdit* timePicker_;
+  QDateEdit* datePicker_;
+  QComboBox* paymentCombo_;
+  QComboBox* subTypeCombo_;
+  QComboBox* fuelCombo_;
+  QDoubleSpinBox* litresSpin_;
+  QLabel* resultKindText_;   // "Скидка: " or "Бонус: "
+  QLabel* resultValueText_;  // the discount or bonus, or "нет"
 };
 
 }  // namespace velnor::ui

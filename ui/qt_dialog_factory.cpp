@@ -69,7 +69,7 @@ public:
       throw Exception(failure_);
     }
     const ScopedQtMessageBoxes boxes;
-    main_->FileName = newFile;
+    main_->SetFileName(newFile);
     main_->exec();
   }
 

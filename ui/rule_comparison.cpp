@@ -14,13 +14,17 @@
 #include <QVBoxLayout>
 #include <array>
 #include <exception>
+#include <utility>
 #include <vector>
 
+#include "engine/compare_time.h"
+#include "engine/sub_payment_names.h"
 #include "engine/texts.h"
 #include "support/log.h"
 #include "support/payment_catalogue.h"
 #include "ui/check_list_binding.h"
 #include "ui/fonts.h"
+#include "ui/form_builder.h"
 #include "ui/qt_text.h"
 #include "velnor7/exception.h"
 #include "velnor7/format.h"
@@ -30,31 +34,10 @@ namespace {
 
 const QColor kPink(255, 170, 170);  // 11184895, the COLORREF 0x00AAAAFF
 const QColor kHeaderBackground(240, 251, 255);
-const QColor kGreen(0, 128, 0);
 const QColor kBlue(0, 0, 255);
-constexpr int kRowWidth = 432;
 constexpr int kHeaderHeight = 18;
-constexpr int kLeftLabelEnd = 210;  // left values are right-aligned up to here
-constexpr int kRightLabelLeft = 229;
 const char* const kPositionKey = "TCompareDiscountForm/Position";
 const char* const kSizeKey = "TCompareDiscountForm/Size";
-
-// The weekday items, in list order, with their bits of a rule's m_Days.
-constexpr std::array<uint8_t, 7> kWeekdayBits = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40};
-constexpr uint8_t kEveryDay = 0xFF;
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
-}
-
-void SetTextColour(QWidget* widget, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, colour);
-  widget->setPalette(palette);
-}
 
 // A differing row's parameter panel is pink, an equal one button face.
 void MarkRow(QFrame* panel, bool differs) {
@@ -62,23 +45,16 @@ void MarkRow(QFrame* panel, bool differs) {
 }
 
 // Rows are stacked from the top of the scrolling area; `top` follows them.
-QLabel* AddHeader(QWidget* content, int& top, const char* name, const QString& caption) {
-  auto* header = new QLabel(caption, content);
-  header->setObjectName(name);
-  header->setAlignment(Qt::AlignCenter);
-  header->setFont(DialogFont("Tahoma", 13, true));
-  SetTextColour(header, kGreen);
+void AddHeader(QWidget* content, int& top, const char* name, const QString& caption) {
+  QLabel* header = PlaceHeading(content, name, caption,
+                                {0, top, kComparisonRowWidth, kHeaderHeight}, Qt::AlignCenter);
   SetBackground(header, kHeaderBackground);
-  header->setGeometry(0, top, kRowWidth, kHeaderHeight);
   top += kHeaderHeight;
-  return header;
 }
 
 QFrame* AddPanel(QWidget* content, int& top, const char* name, int height) {
-  auto* panel = new QFrame(content);
-  panel->setObjectName(name);
+  auto* panel = Place<QFrame>(content, name, {0, top, kComparisonRowWidth, height});
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-  panel->setGeometry(0, top, kRowWidth, height);
   MarkRow(panel, false);
   // The strip between the two columns.
   auto* separator = new QFrame(panel);
@@ -89,64 +65,18 @@ QFrame* AddPanel(QWidget* content, int& top, const char* name, int height) {
   return panel;
 }
 
-QLabel* LeftLabel(QFrame* panel, const char* name, int top) {
-  auto* label = new QLabel(panel);
-  label->setObjectName(name);
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setGeometry(8, top, kLeftLabelEnd - 8, 14);
-  return label;
-}
-
-QLabel* RightLabel(QFrame* panel, const char* name, int top) {
-  auto* label = new QLabel(panel);
-  label->setObjectName(name);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  label->setGeometry(kRightLabelLeft, top, kRowWidth - kRightLabelLeft - 8, 14);
-  return label;
-}
-
-QPlainTextEdit* Memo(QFrame* panel, const char* name, const QRect& geometry) {
-  auto* memo = new QPlainTextEdit(panel);
-  memo->setObjectName(name);
-  memo->setGeometry(geometry);
-  memo->setToolTip(
-      QStringLiteral("Здесь указываются скидки задаваемые в процентах для каждого вида оплаты"));
-  return memo;
-}
-
-QListWidget* WeekdayList(QFrame* panel, const char* name, const QRect& geometry) {
-  auto* list = new QListWidget(panel);
-  list->setObjectName(name);
-  list->setGeometry(geometry);
-  for (const QString& day : {QStringLiteral("Понедельник"), QStringLiteral("Вторник"),
-                             QStringLiteral("Среда"), QStringLiteral("Четверг"),
-                             QStringLiteral("Пятница"), QStringLiteral("Суббота"),
-                             QStringLiteral("Воскресенье")}) {
-    auto* item = new QListWidgetItem(day, list);
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Unchecked);
-  }
-  return list;
-}
-
-QListWidget* DayList(QFrame* panel, const char* name, const QRect& geometry) {
-  auto* list = new QListWidget(panel);
-  list->setObjectName(name);
-  list->setGeometry(geometry);
-  return list;
-}
-
-// 00:00 to 23:59 (or 23:59:59) exactly: the whole day.
-bool AllDay(const CDiscount& rule) {
-  return rule.m_BegTime == EncodeTime(0, 0, 0) &&
-         (rule.m_EndTime == EncodeTime(23, 59, 0) || rule.m_EndTime == EncodeTime(23, 59, 59));
-}
+// The weekday items run Monday to Sunday; the calendar numbers the days from
+// Sunday (1) to Saturday (7).
+int DayOfWeekOfItem(int item) { return item == 6 ? 1 : item + 2; }
 
 // The items of the weekday list a mask ticks; none for every day.
 std::array<bool, 7> WeekdayTicks(uint8_t days) {
   std::array<bool, 7> ticks{};
-  if (days == kEveryDay) return ticks;
-  for (size_t i = 0; i < kWeekdayBits.size(); ++i) ticks[i] = (days & kWeekdayBits[i]) == kWeekdayBits[i];
+  if (days == kAllWeekdays) return ticks;
+  for (int item = 0; item < 7; ++item) {
+    const uint8_t bit = WeekdayBit(DayOfWeekOfItem(item));
+    ticks[static_cast<size_t>(item)] = (days & bit) == bit;
+  }
   return ticks;
 }
 
@@ -180,7 +110,6 @@ TCompareDiscountForm::TCompareDiscountForm(CDiscountList& currentRules, CDiscoun
   setMaximumWidth(452);
   setMinimumHeight(400);
   CreateControls();
-  connect(BitBtn1, &QPushButton::clicked, this, &TCompareDiscountForm::BitBtn1Click);
 }
 
 TCompareDiscountForm::~TCompareDiscountForm() = default;
@@ -199,17 +128,15 @@ QWidget* TCompareDiscountForm::CreateTitleStrip() {
   strip->setObjectName("TitlePanel");
   strip->setFixedHeight(24);
   const QFont font = DialogFont("Courier New", 16, true);
-  auto* left = new QLabel(QStringLiteral("Скидка на АЗС        |"), strip);
-  left->setObjectName("TitleLeft");
+  auto* left = Place<QLabel>(strip, "TitleLeft", QStringLiteral("Скидка на АЗС        |"),
+                             {0, 2, 226, 20});
   left->setFont(font);
   SetTextColour(left, kBlue);
-  left->setGeometry(0, 2, 226, 20);
-  auto* right = new QLabel(QStringLiteral("Новая конфигурация"), strip);
-  right->setObjectName("TitleRight");
+  auto* right = Place<QLabel>(strip, "TitleRight", QStringLiteral("Новая конфигурация"),
+                              {226, 2, 222, 20});
   right->setFont(font);
   right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   SetTextColour(right, kBlue);
-  right->setGeometry(226, 2, 222, 20);
   return strip;
 }
 
@@ -217,78 +144,47 @@ QScrollArea* TCompareDiscountForm::CreateScrollBox() {
   auto* content = new QWidget;
   content->setObjectName("ScrollContent");
   int top = 0;
-
   AddHeader(content, top, "Header1", QStringLiteral("Активность"));
-  P_Enable = AddPanel(content, top, "P_Enable", 20);
-  lb_Enable1 = LeftLabel(P_Enable, "lb_Enable1", 3);
-  lb_Enable2 = RightLabel(P_Enable, "lb_Enable2", 3);
-
+  panels_.activity = AddPanel(content, top, "P_Enable", 20);
   AddHeader(content, top, "Header2", QStringLiteral("Вид оплаты"));
-  p_VidOpl = AddPanel(content, top, "p_VidOpl", 34);
-  lb_VidOpl1 = LeftLabel(p_VidOpl, "lb_VidOpl1", 2);
-  lb_VidOpl2 = RightLabel(p_VidOpl, "lb_VidOpl2", 2);
-  lb_VidOpl_p01 = LeftLabel(p_VidOpl, "lb_VidOpl_p01", 18);
-  lb_VidOpl_p02 = RightLabel(p_VidOpl, "lb_VidOpl_p02", 18);
-
+  panels_.payment = AddPanel(content, top, "p_VidOpl", 34);
   AddHeader(content, top, "Header3", QStringLiteral("Вид ГСМ"));
-  p_vidGSM = AddPanel(content, top, "p_vidGSM", 20);
-  lb_VidGSM1 = LeftLabel(p_vidGSM, "lb_VidGSM1", 3);
-  lb_VidGSM2 = RightLabel(p_vidGSM, "lb_VidGSM2", 3);
-
+  panels_.fuel = AddPanel(content, top, "p_vidGSM", 20);
   AddHeader(content, top, "Header4", QStringLiteral("Пороговые бонусы и скидки"));
-  p_skidki = AddPanel(content, top, "p_skidki", 153);
-  SkidkiMemo1 = Memo(p_skidki, "SkidkiMemo1", QRect(65, 6, 145, 137));
-  SkidkiMemo2 = Memo(p_skidki, "SkidkiMemo2", QRect(229, 6, 145, 137));
-
+  panels_.thresholds = AddPanel(content, top, "p_skidki", 153);
   AddHeader(content, top, "Header5", QStringLiteral("Время действия (в определенные дни) "));
-  p_week = AddPanel(content, top, "p_week", 123);
-  lb_AllWeek1 = LeftLabel(p_week, "lb_AllWeek1", 1);
-  lb_AllWeek2 = RightLabel(p_week, "lb_AllWeek2", 1);
-  clb_DayWeek1 = WeekdayList(p_week, "clb_DayWeek1", QRect(89, 15, 121, 101));
-  clb_DayWeek2 = WeekdayList(p_week, "clb_DayWeek2", QRect(229, 15, 121, 101));
-
+  panels_.weekdays = AddPanel(content, top, "p_week", 123);
   AddHeader(content, top, "Header6", QStringLiteral("Время действия (в течении суток)"));
-  p_time = AddPanel(content, top, "p_time", 36);
-  lb_AllTime1 = LeftLabel(p_time, "lb_AllTime1", 2);
-  lb_AllTime2 = RightLabel(p_time, "lb_AllTime2", 2);
-  lb_time1 = LeftLabel(p_time, "lb_time1", 18);
-  lb_time2 = RightLabel(p_time, "lb_time2", 18);
-
+  panels_.time = AddPanel(content, top, "p_time", 36);
   AddHeader(content, top, "Header7", QStringLiteral("Время действия (по дням недели)"));
-  p_days = AddPanel(content, top, "p_days", 223);
-  lb_days1 = LeftLabel(p_days, "lb_days1", 1);
-  lb_days2 = RightLabel(p_days, "lb_days2", 1);
-  clb_days1 = DayList(p_days, "clb_days1", QRect(48, 15, 162, 202));
-  clb_days2 = DayList(p_days, "clb_days2", QRect(229, 15, 161, 202));
-  days1Binding_ = std::make_unique<CheckListBinding>(days1_, *clb_days1);
-  days2Binding_ = std::make_unique<CheckListBinding>(days2_, *clb_days2);
+  panels_.dayList = AddPanel(content, top, "p_days", 223);
+  content->setFixedSize(kComparisonRowWidth, top);
 
-  content->setFixedSize(kRowWidth, top);
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName("ScrollBox1");
-  ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ScrollBox1->verticalScrollBar()->setTracking(true);  // follows the thumb while dragging
-  ScrollBox1->setWidget(content);
-  return ScrollBox1;
+  left_ = std::make_unique<RuleColumn>(panels_, ComparisonSide::kLeft);
+  right_ = std::make_unique<RuleColumn>(panels_, ComparisonSide::kRight);
+  // Tab goes row by row, the left side before the right.
+  const std::array<QWidget*, 6> tabOrder = {left_->thresholds, right_->thresholds, left_->weekdays,
+                                            right_->weekdays,  left_->days,        right_->days};
+  for (size_t i = 1; i < tabOrder.size(); ++i) QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+  auto* scrollBox = new QScrollArea(this);
+  scrollBox->setObjectName("ScrollBox1");
+  scrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scrollBox->verticalScrollBar()->setTracking(true);  // follows the thumb while dragging
+  scrollBox->setWidget(content);
+  return scrollBox;
 }
 
 QWidget* TCompareDiscountForm::CreateBottomStrip() {
   auto* strip = new QWidget(this);
   strip->setObjectName("BottomPanel");
   strip->setFixedHeight(30);
-  auto* legend = new QLabel(QStringLiteral("Отличающиеся пареметры скидок отмечены "), strip);
-  legend->setObjectName("Legend1");
-  legend->adjustSize();
-  legend->move(8, 2);
-  auto* pink = new QLabel(QStringLiteral("розовым фоном"), strip);
-  pink->setObjectName("Legend2");
+  PlaceLabel(strip, "Legend1", QStringLiteral("Отличающиеся пареметры скидок отмечены "), {8, 2});
+  QLabel* pink = PlaceLabel(strip, "Legend2", QStringLiteral("розовым фоном"), {8, 15});
   SetBackground(pink, kPink);
-  pink->adjustSize();
-  pink->move(8, 15);
-  BitBtn1 = new QPushButton(QStringLiteral("Закрыть"), strip);
-  BitBtn1->setObjectName("BitBtn1");
-  BitBtn1->setAutoDefault(false);
-  BitBtn1->setGeometry(369, 3, 75, 25);
+  auto* close = Place<QPushButton>(strip, "BitBtn1", QStringLiteral("Закрыть"), {369, 3, 75, 25});
+  close->setAutoDefault(false);
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
   return strip;
 }
 
@@ -308,18 +204,17 @@ void TCompareDiscountForm::hideEvent(QHideEvent* event) {
   settings.setValue(kSizeKey, size());
 }
 
-void TCompareDiscountForm::BitBtn1Click() { reject(); }
-
 void TCompareDiscountForm::ShowRules(int left, int right) {
-  LeftIndex = left;
-  RightIndex = right;
+  leftIndex_ = left;
+  rightIndex_ = right;
   FillComparison();
 }
 
 void TCompareDiscountForm::FillComparison() {
+  const std::string failure = ToModuleText(QStringLiteral("Ошибка сравнения скидок: "));
   try {
-    const CDiscount& left = *currentRules_.Get(LeftIndex);
-    const CDiscount& right = *newRules_.Get(RightIndex);
+    const CDiscount& left = *currentRules_.Get(leftIndex_);
+    const CDiscount& right = *newRules_.Get(rightIndex_);
     FillActivity(left, right);
     FillPayment(left, right);
     FillFuel(left, right);
@@ -328,92 +223,102 @@ void TCompareDiscountForm::FillComparison() {
     FillCalendarDays(left, right);
     FillThresholds(left, right);
   } catch (const std::exception& e) {
-    WriteLog(LogLevel::kError, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + e.what());
+    WriteLog(LogLevel::kError, failure + e.what());
   } catch (...) {
-    WriteLog(LogLevel::kError, ToModuleText(QStringLiteral("Ошибка сравнения скидок: ")) + "unknown failure");
+    WriteLog(LogLevel::kError, failure + "unknown failure");
   }
 }
 
 void TCompareDiscountForm::FillActivity(const CDiscount& left, const CDiscount& right) {
-  const auto text = [](const CDiscount& rule) {
-    return rule.m_Enabled ? QStringLiteral("Активна (включена)") : QStringLiteral("НЕ активна");
+  const auto show = [](RuleColumn& column, const CDiscount& rule) {
+    column.activity->setText(rule.m_Enabled ? QStringLiteral("Активна (включена)")
+                                            : QStringLiteral("НЕ активна"));
   };
-  lb_Enable1->setText(text(left));
-  lb_Enable2->setText(text(right));
-  MarkRow(P_Enable, lb_Enable1->text() != lb_Enable2->text());
+  show(*left_, left);
+  show(*right_, right);
+  MarkRow(panels_.activity, left_->activity->text() != right_->activity->text());
 }
 
 void TCompareDiscountForm::FillPayment(const CDiscount& left, const CDiscount& right) {
   const std::string rightName = PaymentName(right.m_Payment);
-  lb_VidOpl2->setText(FromModuleText(rightName));
+  right_->payment->setText(FromModuleText(rightName));
   const std::string leftName = PaymentName(left.m_Payment);
-  lb_VidOpl1->setText(FromModuleText(leftName));
-  lb_VidOpl_p01->hide();
-  lb_VidOpl_p01->clear();
-  lb_VidOpl_p02->hide();
-  lb_VidOpl_p02->clear();
+  left_->payment->setText(FromModuleText(leftName));
+  for (RuleColumn* column : {left_.get(), right_.get()}) {
+    column->subPayment->hide();
+    column->subPayment->clear();
+  }
   // A rule without a sub-type condition (Null) stands for every sub-type.
-  const auto showSubPayment = [this](QLabel* label, const std::string& name, const CDiscount& rule) {
-    if (!HasSubPayments(name)) return;
-    label->setText(FromModuleText(rule.m_Params.IsNull() ? kAllText : rule.m_Params[0].ToString()));
-    label->show();
+  const auto showSubPayment = [this](RuleColumn& column, const std::string& name,
+                                     const CDiscount& rule) {
+    if (!ShowsSubPayment(name)) return;
+    column.subPayment->setText(
+        FromModuleText(rule.m_Params.IsNull() ? kAllText : rule.m_Params[0].ToString()));
+    column.subPayment->show();
   };
-  showSubPayment(lb_VidOpl_p01, leftName, left);
-  showSubPayment(lb_VidOpl_p02, rightName, right);
-  MarkRow(p_VidOpl, lb_VidOpl1->text() != lb_VidOpl2->text() ||
-                        lb_VidOpl_p01->text() != lb_VidOpl_p02->text());
+  showSubPayment(*left_, leftName, left);
+  showSubPayment(*right_, rightName, right);
+  MarkRow(panels_.payment, left_->payment->text() != right_->payment->text() ||
+                               left_->subPayment->text() != right_->subPayment->text());
 }
 
 void TCompareDiscountForm::FillFuel(const CDiscount& left, const CDiscount& right) {
-  lb_VidGSM1->setText(FromModuleText(left.m_Gsm));
-  lb_VidGSM2->setText(FromModuleText(right.m_Gsm));
-  MarkRow(p_vidGSM, lb_VidGSM1->text() != lb_VidGSM2->text());
+  left_->fuel->setText(FromModuleText(left.m_Gsm));
+  right_->fuel->setText(FromModuleText(right.m_Gsm));
+  MarkRow(panels_.fuel, left_->fuel->text() != right_->fuel->text());
 }
 
 void TCompareDiscountForm::FillTime(const CDiscount& left, const CDiscount& right) {
-  const auto show = [](const CDiscount& rule, QLabel* kind, QLabel* window) {
-    if (AllDay(rule)) {
-      kind->setText(QStringLiteral("Круглосуточно"));
-      window->setText(QStringLiteral("с 00:00 по 00:00"));
+  const auto show = [](RuleColumn& column, const CDiscount& rule) {
+    if (IsAllDay(rule.m_BegTime, rule.m_EndTime)) {
+      column.timeMode->setText(QStringLiteral("Круглосуточно"));
+      column.timeWindow->setText(QStringLiteral("с 00:00 по 00:00"));
     } else {
-      kind->setText(QStringLiteral("Периодически"));
-      window->setText(QStringLiteral("с ") + FromModuleText(FormatLongTime(rule.m_BegTime)) +
-                      QStringLiteral(" по ") + FromModuleText(FormatLongTime(rule.m_EndTime)));
+      column.timeMode->setText(QStringLiteral("Периодически"));
+      column.timeWindow->setText(QStringLiteral("с ") +
+                                 FromModuleText(FormatLongTime(rule.m_BegTime)) +
+                                 QStringLiteral(" по ") +
+                                 FromModuleText(FormatLongTime(rule.m_EndTime)));
     }
   };
-  show(left, lb_AllTime1, lb_time1);
-  show(right, lb_AllTime2, lb_time2);
-  MarkRow(p_time, lb_AllTime1->text() != lb_AllTime2->text() || lb_time1->text() != lb_time2->text());
+  show(*left_, left);
+  show(*right_, right);
+  MarkRow(panels_.time, left_->timeMode->text() != right_->timeMode->text() ||
+                            left_->timeWindow->text() != right_->timeWindow->text());
 }
 
 void TCompareDiscountForm::FillWeekdays(const CDiscount& left, const CDiscount& right) {
-  const auto show = [](uint8_t days, QLabel* label, QListWidget* list) {
-    label->setText(days == kEveryDay ? QStringLiteral("Ежедневно") : QStringLiteral("В выбранные дни:"));
+  const auto show = [](RuleColumn& column, uint8_t days) {
+    column.weekdayMode->setText(days == kAllWeekdays ? QStringLiteral("Ежедневно")
+                                                     : QStringLiteral("В выбранные дни:"));
     const std::array<bool, 7> ticks = WeekdayTicks(days);
-    for (int i = 0; i < list->count(); ++i)
-      list->item(i)->setCheckState(ticks[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+    for (int i = 0; i < column.weekdays->count(); ++i) {
+      column.weekdays->item(i)->setCheckState(ticks[static_cast<size_t>(i)] ? Qt::Checked
+                                                                            : Qt::Unchecked);
+    }
   };
-  show(left.m_Days, lb_AllWeek1, clb_DayWeek1);
-  show(right.m_Days, lb_AllWeek2, clb_DayWeek2);
+  show(*left_, left.m_Days);
+  show(*right_, right.m_Days);
   // Every day leaves all items unticked, so ticks can only differ between
   // two rules on chosen days.
-  MarkRow(p_week, lb_AllWeek1->text() != lb_AllWeek2->text() ||
-                      WeekdayTicks(left.m_Days) != WeekdayTicks(right.m_Days));
+  MarkRow(panels_.weekdays, left_->weekdayMode->text() != right_->weekdayMode->text() ||
+                                WeekdayTicks(left.m_Days) != WeekdayTicks(right.m_Days));
 }
 
 void TCompareDiscountForm::FillCalendarDays(const CDiscount& left, const CDiscount& right) {
-  const auto show = [](const CDayList& days, QLabel* label) {
-    label->setText(days.m_Enabled ? QStringLiteral("Список дней активен")
-                                  : QStringLiteral("Список дней НЕ активен"));
+  const auto show = [](RuleColumn& column, const CDayList& days) {
+    column.dayListState->setText(days.m_Enabled ? QStringLiteral("Список дней активен")
+                                                : QStringLiteral("Список дней НЕ активен"));
   };
-  show(left.m_DayList, lb_days1);
-  show(right.m_DayList, lb_days2);
-  left.m_DayList.ToCheckList(days1_);
-  days1Binding_->Load();
-  right.m_DayList.ToCheckList(days2_);
-  days2Binding_->Load();
+  show(*left_, left.m_DayList);
+  show(*right_, right.m_DayList);
+  for (auto [column, rule] : {std::pair{left_.get(), &left}, std::pair{right_.get(), &right}}) {
+    rule->m_DayList.ToCheckList(column->dayRows);
+    column->daysBinding->Load();
+  }
   const bool bothInForce = left.m_DayList.m_Enabled && right.m_DayList.m_Enabled;
-  MarkRow(p_days, lb_days1->text() != lb_days2->text() || (bothInForce && !SameRows(days1_, days2_)));
+  MarkRow(panels_.dayList, left_->dayListState->text() != right_->dayListState->text() ||
+                               (bothInForce && !SameRows(left_->dayRows, right_->dayRows)));
 }
 
 void TCompareDiscountForm::FillThresholds(const CDiscount& left, const CDiscount& right) {
@@ -421,9 +326,9 @@ void TCompareDiscountForm::FillThresholds(const CDiscount& left, const CDiscount
   std::vector<std::string> rightLines;
   left.ItemsToStrings(leftLines);
   right.ItemsToStrings(rightLines);
-  SkidkiMemo1->setPlainText(Lines(leftLines));
-  SkidkiMemo2->setPlainText(Lines(rightLines));
-  MarkRow(p_skidki, leftLines != rightLines);
+  left_->thresholds->setPlainText(Lines(leftLines));
+  right_->thresholds->setPlainText(Lines(rightLines));
+  MarkRow(panels_.thresholds, leftLines != rightLines);
 }
 
 std::string TCompareDiscountForm::PaymentName(int32_t position) const {
@@ -436,10 +341,10 @@ std::string TCompareDiscountForm::PaymentName(int32_t position) const {
   return list->Name(position);
 }
 
-bool TCompareDiscountForm::HasSubPayments(const std::string& paymentName) const {
+bool TCompareDiscountForm::ShowsSubPayment(const std::string& paymentName) const {
   const CPayment* catalogue = currentRules_.Host().catalogue;
   if (catalogue == nullptr) throw Exception("No payment catalogue: the host has not called Init");
-  return TableKind(catalogue->FindByName(paymentName).m_Code) == pkRulesWithSubtypes;
+  return HasSubPayments(catalogue->FindByName(paymentName), SubPaymentKind::kBaseCode);
 }
 
 }  // namespace velnor::ui

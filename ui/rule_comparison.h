@@ -9,21 +9,14 @@
 #include <string>
 
 #include "engine/discount_list.h"
-#include "support/check_list.h"
+#include "ui/rule_comparison_column.h"
 
-class QFrame;
 class QHideEvent;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
 class QScrollArea;
 class QShowEvent;
 class QWidget;
 
 namespace velnor::ui {
-
-class CheckListBinding;
 
 class TCompareDiscountForm : public QDialog {
   Q_OBJECT
@@ -41,9 +34,6 @@ protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
-private slots:
-  void BitBtn1Click();
-
 private:
   // Fills the rows in the order of their steps; a failure stops the filling
   // there and goes to the log, the rows filled so far stay.
@@ -57,56 +47,22 @@ private:
   void FillThresholds(const CDiscount& left, const CDiscount& right);
   // The display name of the host payment list entry at a rule's position.
   std::string PaymentName(int32_t position) const;
-  // Whether the catalogue item of that name has sub-types by the table kind
-  // of its code.
-  bool HasSubPayments(const std::string& paymentName) const;
+  // Whether the catalogue item of that name has sub-types by the kind of its
+  // base code.
+  bool ShowsSubPayment(const std::string& paymentName) const;
 
   void CreateControls();
   QWidget* CreateTitleStrip();
   QScrollArea* CreateScrollBox();
   QWidget* CreateBottomStrip();
 
-  int32_t LeftIndex = 0;
-  int32_t RightIndex = 0;
   CDiscountList& currentRules_;
   CDiscountList& newRules_;
-  // The rows behind clb_days1 and clb_days2.
-  CCheckList days1_;
-  CCheckList days2_;
-  std::unique_ptr<CheckListBinding> days1Binding_;
-  std::unique_ptr<CheckListBinding> days2Binding_;
-
-  QScrollArea* ScrollBox1;
-  QFrame* P_Enable;
-  QLabel* lb_Enable1;
-  QLabel* lb_Enable2;
-  QFrame* p_VidOpl;
-  QLabel* lb_VidOpl1;
-  QLabel* lb_VidOpl2;
-  QLabel* lb_VidOpl_p01;
-  QLabel* lb_VidOpl_p02;
-  QFrame* p_vidGSM;
-  QLabel* lb_VidGSM1;
-  QLabel* lb_VidGSM2;
-  QFrame* p_skidki;
-  QPlainTextEdit* SkidkiMemo1;
-  QPlainTextEdit* SkidkiMemo2;
-  QFrame* p_week;
-  QLabel* lb_AllWeek1;
-  QLabel* lb_AllWeek2;
-  QListWidget* clb_DayWeek1;
-  QListWidget* clb_DayWeek2;
-  QFrame* p_time;
-  QLabel* lb_AllTime1;
-  QLabel* lb_AllTime2;
-  QLabel* lb_time1;
-  QLabel* lb_time2;
-  QFrame* p_days;
-  QLabel* lb_days1;
-  QLabel* lb_days2;
-  QListWidget* clb_days1;
-  QListWidget* clb_days2;
-  QPushButton* BitBtn1;
+  int32_t leftIndex_ = 0;   // in the current list
+  int32_t rightIndex_ = 0;  // in the new list
+  ComparisonPanels panels_;
+  std::unique_ptr<RuleColumn> left_;
+  std::unique_ptr<RuleColumn> right_;
 };
 
 }  // namespace velnor::ui

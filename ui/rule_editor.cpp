@@ -18,6 +18,7 @@
 #include <QTimeEdit>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "support/payment_catalogue.h"
 #include "ui/check_list_binding.h"
 #include "ui/fonts.h"
+#include "ui/form_builder.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
 #include "velnor7/datetime.h"
@@ -47,40 +49,8 @@ platform::MbResult Say(const char* text, const char* caption, MbButtons buttons 
                                   icon, flags);
 }
 
-template <class Widget>
-Widget* Place(QWidget* parent, const char* name, int left, int top, int width, int height) {
-  auto* widget = new Widget(parent);
-  widget->setObjectName(QLatin1String(name));
-  widget->setGeometry(left, top, width, height);
-  return widget;
-}
-
-template <class Widget>
-Widget* Place(QWidget* parent, const char* name, const char* caption, int left, int top, int width,
-              int height) {
-  Widget* widget = Place<Widget>(parent, name, left, top, width, height);
-  widget->setText(Text(caption));
-  return widget;
-}
-
-QGroupBox* PlaceGroup(QWidget* parent, const char* name, const char* caption, int left, int top,
-                      int width, int height) {
-  QGroupBox* group = Place<QGroupBox>(parent, name, left, top, width, height);
-  group->setTitle(Text(caption));
-  return group;
-}
-
-// A label that takes the size of its caption, as the form's auto-sized labels do.
-QLabel* PlaceLabel(QWidget* parent, const char* name, const char* caption, int left, int top) {
-  auto* label = new QLabel(Text(caption), parent);
-  label->setObjectName(QLatin1String(name));
-  label->move(left, top);
-  label->adjustSize();
-  return label;
-}
-
-QTimeEdit* PlaceTimePicker(QWidget* parent, const char* name, int left, int top) {
-  QTimeEdit* picker = Place<QTimeEdit>(parent, name, left, top, 65, 21);
+QTimeEdit* PlaceTimePicker(QWidget* parent, const char* name, QPoint topLeft) {
+  auto* picker = Place<QTimeEdit>(parent, name, {topLeft, QSize(65, 21)});
   picker->setDisplayFormat(QStringLiteral("HH:mm"));
   return picker;
 }
@@ -131,12 +101,8 @@ void SetMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines) {
   memo.setPlainText(texts.join(QLatin1Char('\n')));
 }
 
-bool IsAllDay(const CDiscount& rule) {
-  return rule.m_BegTime == EncodeTime(0, 0, 0) &&
-         (rule.m_EndTime == EncodeTime(23, 59, 0) || rule.m_EndTime == EncodeTime(23, 59, 59));
-}
-
-void SetBackground(QWidget& widget, QPalette::ColorRole role) {
+// An input's background in the application's colour of `role`.
+void SetFieldBackground(QWidget& widget, QPalette::ColorRole role) {
   QPalette palette = widget.palette();
   palette.setColor(QPalette::Base, QApplication::palette().color(role));
   widget.setPalette(palette);
@@ -147,266 +113,263 @@ void SetBackground(QWidget& widget, QPalette::ColorRole role) {
 TfmItemConfig::TfmItemConfig(CDiscountList& currentRules, QWidget* parent)
     : QDialog(parent), currentRules_(currentRules) {
   setObjectName(QStringLiteral("fmItemConfig"));
-  setWindowTitle(Text("Настройка бонусов и скидок"));
+  setWindowTitle(QStringLiteral("Настройка бонусов и скидок"));
   setFont(FormFont());
   setFixedSize(384, 404);
-  Panel1 = Place<QFrame>(this, "Panel1", 0, 0, 384, 361);
+  inputsPanel_ = Place<QFrame>(this, "Panel1", {0, 0, 384, 361});
   CreatePaymentControls();
   CreateThresholdControls();
-  CreateTimeControls();
-  CreateDayListControls();
+  CreateDayListControls(CreateTimeControls());
   CreateButtons();
-  datesBinding_ = std::make_unique<CheckListBinding>(dates_, *CheckListBox1);
+  datesBinding_ = std::make_unique<CheckListBinding>(dates_, *datesView_);
   WireEvents();
 }
 
 TfmItemConfig::~TfmItemConfig() = default;
 
 void TfmItemConfig::CreatePaymentControls() {
-  GroupBox1 = PlaceGroup(Panel1, "GroupBox1", "Вид оплаты", 8, 8, 161, 81);
-  PaymentCB = Place<QComboBox>(GroupBox1, "PaymentCB", 8, 16, 145, 21);
-  Param0CB = Place<QComboBox>(GroupBox1, "Param0CB", 8, 44, 145, 21);
-  Param0CB->hide();
-  GroupBox2 = PlaceGroup(Panel1, "GroupBox2", "ГСМ", 8, 98, 161, 47);
-  GSMCB = Place<QComboBox>(GroupBox2, "GSMCB", 8, 16, 145, 21);
+  auto* payment = Place<QGroupBox>(inputsPanel_, "GroupBox1", QStringLiteral("Вид оплаты"),
+                                   {8, 8, 161, 81});
+  paymentCombo_ = Place<QComboBox>(payment, "PaymentCB", {8, 16, 145, 21});
+  subPaymentCombo_ = Place<QComboBox>(payment, "Param0CB", {8, 44, 145, 21});
+  subPaymentCombo_->hide();
+  auto* fuel = Place<QGroupBox>(inputsPanel_, "GroupBox2", QStringLiteral("ГСМ"), {8, 98, 161, 47});
+  fuelCombo_ = Place<QComboBox>(fuel, "GSMCB", {8, 16, 145, 21});
 }
 
 void TfmItemConfig::CreateThresholdControls() {
-  Label8 = PlaceLabel(Panel1, "Label8", "Пороговые скидки и бонусы:", 16, 166);
-  SkidkiMemo = Place<QPlainTextEdit>(Panel1, "SkidkiMemo", 16, 185, 145, 137);
-  SkidkiMemo->setToolTip(Text("Здесь указываются скидки задаваемые в процентах для каждого \n"
-                              "вида оплаты, например:\n"
-                              "1.00 = 5%\n"
-                              "10.00 = 10%\n"
-                              "означает, что начиная с 1го литра действует скидка в 5%,\n"
-                              "а если заказано больше 10, то скидка - 10 %!"));
-  EnabledCB = Place<QCheckBox>(Panel1, "EnabledCB", "Вкл.", 16, 328, 89, 17);
-  Bevel3 = Place<QFrame>(Panel1, "Bevel3", 8, 352, 369, 2);
-  Bevel3->setFrameShape(QFrame::HLine);
-  Bevel3->setFrameShadow(QFrame::Sunken);
+  PlaceLabel(inputsPanel_, "Label8", QStringLiteral("Пороговые скидки и бонусы:"), {16, 166});
+  thresholdEdit_ = Place<QPlainTextEdit>(inputsPanel_, "SkidkiMemo", {16, 185, 145, 137});
+  thresholdEdit_->setToolTip(
+      QStringLiteral("Здесь указываются скидки задаваемые в процентах для каждого \n"
+                     "вида оплаты, например:\n"
+                     "1.00 = 5%\n"
+                     "10.00 = 10%\n"
+                     "означает, что начиная с 1го литра действует скидка в 5%,\n"
+                     "а если заказано больше 10, то скидка - 10 %!"));
+  enabledCheck_ =
+      Place<QCheckBox>(inputsPanel_, "EnabledCB", QStringLiteral("Вкл."), {16, 328, 89, 17});
+  auto* line = Place<QFrame>(inputsPanel_, "Bevel3", {8, 352, 369, 2});
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
 }
 
-void TfmItemConfig::CreateTimeControls() {
-  GroupBox3 = PlaceGroup(Panel1, "GroupBox3", "Время действия", 176, 8, 201, 337);
-  AllTimeCB = Place<QCheckBox>(GroupBox3, "AllTimeCB", "Круглосуточно", 8, 16, 153, 17);
-  Label1 = PlaceLabel(GroupBox3, "Label1", "с", 16, 42);
-  BegTime1 = PlaceTimePicker(GroupBox3, "BegTime1", 32, 40);
-  Label4 = PlaceLabel(GroupBox3, "Label4", "по", 110, 42);
-  EndTime1 = PlaceTimePicker(GroupBox3, "EndTime1", 128, 40);
-  cbEveryDay = Place<QCheckBox>(GroupBox3, "cbEveryDay", "Ежедневно", 8, 72, 97, 17);
-  cbPN = Place<QCheckBox>(GroupBox3, "cbPN", "ПН", 16, 96, 36, 17);
-  cbVT = Place<QCheckBox>(GroupBox3, "cbVT", "ВТ", 54, 96, 36, 17);
-  cbSR = Place<QCheckBox>(GroupBox3, "cbSR", "СР", 92, 96, 36, 17);
-  cbCH = Place<QCheckBox>(GroupBox3, "cbCH", "ЧТ", 16, 120, 36, 17);
-  cbPT = Place<QCheckBox>(GroupBox3, "cbPT", "ПТ", 54, 120, 36, 17);
-  cbSB = Place<QCheckBox>(GroupBox3, "cbSB", "СБ", 92, 120, 36, 17);
-  cbVS = Place<QCheckBox>(GroupBox3, "cbVS", "ВС", 130, 120, 36, 17);
-  dayBoxes_ = {cbVS, cbPN, cbVT, cbSR, cbCH, cbPT, cbSB};
+QWidget* TfmItemConfig::CreateTimeControls() {
+  auto* time = Place<QGroupBox>(inputsPanel_, "GroupBox3", QStringLiteral("Время действия"),
+                                {176, 8, 201, 337});
+  allDayCheck_ =
+      Place<QCheckBox>(time, "AllTimeCB", QStringLiteral("Круглосуточно"), {8, 16, 153, 17});
+  beginLabel_ = PlaceLabel(time, "Label1", QStringLiteral("с"), {16, 42});
+  beginTime_ = PlaceTimePicker(time, "BegTime1", {32, 40});
+  endLabel_ = PlaceLabel(time, "Label4", QStringLiteral("по"), {110, 42});
+  endTime_ = PlaceTimePicker(time, "EndTime1", {128, 40});
+  everyDayCheck_ =
+      Place<QCheckBox>(time, "cbEveryDay", QStringLiteral("Ежедневно"), {8, 72, 97, 17});
+  const auto weekday = [time](const char* name, const QString& caption, QPoint topLeft) {
+    return Place<QCheckBox>(time, name, caption, {topLeft, QSize(36, 17)});
+  };
+  QCheckBox* monday = weekday("cbPN", QStringLiteral("ПН"), {16, 96});
+  QCheckBox* tuesday = weekday("cbVT", QStringLiteral("ВТ"), {54, 96});
+  QCheckBox* wednesday = weekday("cbSR", QStringLiteral("СР"), {92, 96});
+  QCheckBox* thursday = weekday("cbCH", QStringLiteral("ЧТ"), {16, 120});
+  QCheckBox* friday = weekday("cbPT", QStringLiteral("ПТ"), {54, 120});
+  QCheckBox* saturday = weekday("cbSB", QStringLiteral("СБ"), {92, 120});
+  QCheckBox* sunday = weekday("cbVS", QStringLiteral("ВС"), {130, 120});
+  weekdayChecks_ = {sunday, monday, tuesday, wednesday, thursday, friday, saturday};
+  return time;
 }
 
-void TfmItemConfig::CreateDayListControls() {
-  cbHoliday =
-      Place<QCheckBox>(GroupBox3, "cbHoliday", "Список включения/выключения", 8, 149, 185, 17);
-  CheckListBox1 = Place<QListWidget>(GroupBox3, "CheckListBox1", 16, 168, 121, 137);
-  btnDelDate = Place<QPushButton>(GroupBox3, "btnDelDate", "Удалить", 139, 284, 57, 21);
-  seDay = Place<QSpinBox>(GroupBox3, "seDay", 16, 308, 41, 22);
-  seDay->setRange(1, 31);
-  cmMonth = Place<QComboBox>(GroupBox3, "cmMonth", 56, 308, 81, 21);
-  cmMonth->setEditable(true);
-  cmMonth->setInsertPolicy(QComboBox::NoInsert);
-  for (int month = 1; month <= 12; ++month) cmMonth->addItem(FromModuleText(MonthNames[month]));
-  btnAddDate = Place<QPushButton>(GroupBox3, "btnAddDate", "Добавить", 139, 308, 57, 21);
+void TfmItemConfig::CreateDayListControls(QWidget* time) {
+  dayListCheck_ = Place<QCheckBox>(time, "cbHoliday", QStringLiteral("Список включения/выключения"),
+                                   {8, 149, 185, 17});
+  datesView_ = Place<QListWidget>(time, "CheckListBox1", {16, 168, 121, 137});
+  deleteDateButton_ =
+      Place<QPushButton>(time, "btnDelDate", QStringLiteral("Удалить"), {139, 284, 57, 21});
+  daySpin_ = Place<QSpinBox>(time, "seDay", {16, 308, 41, 22});
+  daySpin_->setRange(1, 31);
+  monthCombo_ = Place<QComboBox>(time, "cmMonth", {56, 308, 81, 21});
+  monthCombo_->setEditable(true);
+  monthCombo_->setInsertPolicy(QComboBox::NoInsert);
+  for (int month = 1; month <= 12; ++month) monthCombo_->addItem(FromModuleText(MonthNames[month]));
+  addDateButton_ =
+      Place<QPushButton>(time, "btnAddDate", QStringLiteral("Добавить"), {139, 308, 57, 21});
 }
 
 void TfmItemConfig::CreateButtons() {
-  SaveBtn = Place<QPushButton>(this, "SaveBtn", "OK", 205, 367, 83, 25);
-  SaveBtn->setDefault(true);
-  CancelBtn = Place<QPushButton>(this, "CancelBtn", "Отмена", 294, 367, 83, 25);
+  okButton_ = Place<QPushButton>(this, "SaveBtn", QStringLiteral("OK"), {205, 367, 83, 25});
+  okButton_->setDefault(true);
+  cancelButton_ =
+      Place<QPushButton>(this, "CancelBtn", QStringLiteral("Отмена"), {294, 367, 83, 25});
 }
 
 // Check boxes run their handlers on every change of state, also one made from
 // code; the combo boxes only when the operator chooses, since the handlers
 // refill them.
 void TfmItemConfig::WireEvents() {
-  connect(PaymentCB, &QComboBox::activated, this, &TfmItemConfig::PaymentCBChange);
-  for (QComboBox* combo : {Param0CB, GSMCB})
-    connect(combo, &QComboBox::activated, this, &TfmItemConfig::SkidkiMemoChange);
-  for (QTimeEdit* picker : {BegTime1, EndTime1})
-    connect(picker, &QTimeEdit::timeChanged, this, &TfmItemConfig::SkidkiMemoChange);
-  connect(SkidkiMemo, &QPlainTextEdit::textChanged, this, &TfmItemConfig::SkidkiMemoChange);
-  for (QCheckBox* box : dayBoxes_)
-    connect(box, &QCheckBox::toggled, this, &TfmItemConfig::SkidkiMemoChange);
-  connect(EnabledCB, &QCheckBox::toggled, this, &TfmItemConfig::SkidkiMemoChange);
+  connect(paymentCombo_, &QComboBox::activated, this, &TfmItemConfig::OfferSubPayments);
+  for (QComboBox* combo : {subPaymentCombo_, fuelCombo_})
+    connect(combo, &QComboBox::activated, this, &TfmItemConfig::MarkModified);
+  for (QTimeEdit* picker : {beginTime_, endTime_})
+    connect(picker, &QTimeEdit::timeChanged, this, &TfmItemConfig::MarkModified);
+  connect(thresholdEdit_, &QPlainTextEdit::textChanged, this, &TfmItemConfig::MarkModified);
+  for (QCheckBox* box : weekdayChecks_)
+    connect(box, &QCheckBox::toggled, this, &TfmItemConfig::MarkModified);
+  connect(enabledCheck_, &QCheckBox::toggled, this, &TfmItemConfig::MarkModified);
   // A click on a row, and a tick changed by mouse or keyboard.
-  connect(CheckListBox1, &QListWidget::itemClicked, this, &TfmItemConfig::SkidkiMemoChange);
-  connect(CheckListBox1, &QListWidget::itemChanged, this, &TfmItemConfig::SkidkiMemoChange);
-  connect(AllTimeCB, &QCheckBox::toggled, this, &TfmItemConfig::AllTimeCBClick);
-  connect(cbEveryDay, &QCheckBox::toggled, this, &TfmItemConfig::cbEveryDayClick);
-  connect(cbHoliday, &QCheckBox::toggled, this, &TfmItemConfig::cbHolidayClick);
-  connect(btnAddDate, &QPushButton::clicked, this, &TfmItemConfig::btnAddDateClick);
-  connect(btnDelDate, &QPushButton::clicked, this, &TfmItemConfig::btnDelDateClick);
-  connect(SaveBtn, &QPushButton::clicked, this, &TfmItemConfig::SaveBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &TfmItemConfig::CancelBtnClick);
+  connect(datesView_, &QListWidget::itemClicked, this, &TfmItemConfig::MarkModified);
+  connect(datesView_, &QListWidget::itemChanged, this, &TfmItemConfig::MarkModified);
+  connect(allDayCheck_, &QCheckBox::toggled, this, &TfmItemConfig::EnableTimeWindow);
+  connect(everyDayCheck_, &QCheckBox::toggled, this, &TfmItemConfig::EnableWeekdays);
+  connect(dayListCheck_, &QCheckBox::toggled, this, &TfmItemConfig::EnableDayList);
+  connect(addDateButton_, &QPushButton::clicked, this, &TfmItemConfig::AddDate);
+  connect(deleteDateButton_, &QPushButton::clicked, this, &TfmItemConfig::DeleteSelectedDate);
+  connect(okButton_, &QPushButton::clicked, this, &TfmItemConfig::StoreRule);
+  connect(cancelButton_, &QPushButton::clicked, this, &TfmItemConfig::CancelEditing);
 }
 
 void TfmItemConfig::PrepareEdit(int ruleIndex, CDiscountList& ruleList) {
-  RuleIndex = ruleIndex;
-  RuleList = &ruleList;
+  ruleIndex_ = ruleIndex;
+  ruleList_ = &ruleList;
   std::vector<std::string> names;
   Catalogue().FillRuleNames(names);
-  FillCombo(*PaymentCB, names);
-  RuleList->FillFuelNames(names);
-  FillCombo(*GSMCB, names);
-  cmMonth->setCurrentIndex(0);
-  seDay->setValue(1);
-  if (RuleIndex < 0) {
-    PaymentCB->setCurrentIndex(0);
-    PaymentCBChange();
-    AllTimeCB->setChecked(true);
-    AllTimeCBClick();
-    GSMCB->setCurrentIndex(0);
-    EnabledCB->setChecked(true);
-    SkidkiMemo->clear();
+  FillCombo(*paymentCombo_, names);
+  ruleList_->FillFuelNames(names);
+  FillCombo(*fuelCombo_, names);
+  monthCombo_->setCurrentIndex(0);
+  daySpin_->setValue(1);
+  if (ruleIndex_ < 0) {
+    paymentCombo_->setCurrentIndex(0);
+    OfferSubPayments();
+    allDayCheck_->setChecked(true);
+    EnableTimeWindow();
+    fuelCombo_->setCurrentIndex(0);
+    enabledCheck_->setChecked(true);
+    thresholdEdit_->clear();
     datesBinding_->ClearDates();
     FillDefaultDates(dates_.m_Rows);
     datesBinding_->Load();
-    cbEveryDay->setChecked(true);
-    cbHoliday->setChecked(false);
-    cbEveryDayClick();
-    cbHolidayClick();
+    everyDayCheck_->setChecked(true);
+    dayListCheck_->setChecked(false);
+    EnableWeekdays();
+    EnableDayList();
   } else {
     LoadRuleToControls();
   }
-  const bool editable = RuleList != &currentRules_;
-  Panel1->setEnabled(editable);
-  SaveBtn->setEnabled(editable);
-  Modified = false;
+  const bool editable = ruleList_ != &currentRules_;
+  inputsPanel_->setEnabled(editable);
+  okButton_->setEnabled(editable);
+  modified_ = false;
 }
 
 void TfmItemConfig::LoadRuleToControls() {
-  CDiscount& rule = *RuleList->Get(RuleIndex);
+  CDiscount& rule = *ruleList_->Get(ruleIndex_);
   const HostPaymentList* payments = Host().paymentList;
   int payment = -1;
   if (payments != nullptr && rule.m_Payment >= 0 && rule.m_Payment < payments->Count()) {
-    payment = PaymentCB->findText(FromModuleText(payments->Name(rule.m_Payment)),
-                                  Qt::MatchFixedString);
+    payment = paymentCombo_->findText(FromModuleText(payments->Name(rule.m_Payment)),
+                                      Qt::MatchFixedString);
   }
-  PaymentCB->setCurrentIndex(payment);
-  PaymentCBChange();
-  if (!Param0CB->isHidden()) {
+  paymentCombo_->setCurrentIndex(payment);
+  OfferSubPayments();
+  if (!subPaymentCombo_->isHidden()) {
     if (rule.m_Params.IsNull()) rule.m_Params = Variant::ArrayOf({Variant(kAllText)});
-    SelectOrAppend(*Param0CB, FromModuleText(rule.m_Params[0].ToString()));
+    SelectOrAppend(*subPaymentCombo_, FromModuleText(rule.m_Params[0].ToString()));
   }
-  SelectOrAppend(*GSMCB, FromModuleText(rule.m_Gsm));
+  SelectOrAppend(*fuelCombo_, FromModuleText(rule.m_Gsm));
 
-  const bool allDay = IsAllDay(rule);
-  AllTimeCB->setChecked(allDay);
-  BegTime1->setTime(allDay ? QTime(0, 0) : TimeOfDay(rule.m_BegTime));
-  EndTime1->setTime(allDay ? QTime(0, 0) : TimeOfDay(rule.m_EndTime));
+  const bool allDay = IsAllDay(rule.m_BegTime, rule.m_EndTime);
+  allDayCheck_->setChecked(allDay);
+  beginTime_->setTime(allDay ? QTime(0, 0) : TimeOfDay(rule.m_BegTime));
+  endTime_->setTime(allDay ? QTime(0, 0) : TimeOfDay(rule.m_EndTime));
 
   const bool everyDay = rule.m_Days == kAllWeekdays;
-  cbEveryDay->setChecked(everyDay);
-  for (size_t i = 0; i < dayBoxes_.size(); ++i) {
+  everyDayCheck_->setChecked(everyDay);
+  for (size_t i = 0; i < weekdayChecks_.size(); ++i) {
     const uint8_t bit = WeekdayBit(static_cast<int>(i) + 1);
-    dayBoxes_[i]->setChecked(!everyDay && (rule.m_Days & bit) == bit);
+    weekdayChecks_[i]->setChecked(!everyDay && (rule.m_Days & bit) == bit);
   }
-  EnabledCB->setChecked(rule.m_Enabled);
+  enabledCheck_->setChecked(rule.m_Enabled);
 
   std::vector<std::string> lines;
   rule.ItemsToStrings(lines);
-  SetMemoLines(*SkidkiMemo, lines);
+  SetMemoLines(*thresholdEdit_, lines);
 
   rule.m_DayList.ToCheckList(dates_);
   datesBinding_->Load();
-  cbHoliday->setChecked(rule.m_DayList.m_Enabled);
+  dayListCheck_->setChecked(rule.m_DayList.m_Enabled);
 
-  AllTimeCBClick();
-  cbEveryDayClick();
-  cbHolidayClick();
+  EnableTimeWindow();
+  EnableWeekdays();
+  EnableDayList();
 }
 
-void TfmItemConfig::PaymentCBChange() {
+void TfmItemConfig::OfferSubPayments() {
   Guarded([this] { FillSubPayments(); });
 }
 
 void TfmItemConfig::FillSubPayments() {
-  const CPaymentItem& item = PaymentItemOf(PaymentCB->currentText());
-  Param0CB->setVisible(item.m_Kind == pkRulesWithSubtypes);
-  if (Param0CB->isHidden()) return;
-  Param0CB->clear();
-  Param0CB->addItem(FromModuleText(kAllText));
-  Param0CB->addItems(SubPaymentNames(item));
-  Param0CB->setCurrentIndex(0);
-}
-
-QStringList TfmItemConfig::SubPaymentNames(const CPaymentItem& item) const {
-  const HostContext& host = Host();
-  Variant names;
-  if (host.hostRequest && !host.officeMode) {
-    names = host.Request(kRequestSubTypes, item.m_Code);
-    if (names.IsNull()) {
-      names = LoadSubPaymentNames(item.m_Code);
-      if (names.HighBound() < names.LowBound()) {
-        Say("Удален или неправильно настроен вид оплаты для выбранной скидки!", "",
-            MbButtons::Ok, MbIcon::None, platform::kMbTopMost);
-        return {};
-      }
-    }
+  const CPaymentItem& item = PaymentItemOf(paymentCombo_->currentText());
+  subPaymentCombo_->setVisible(HasSubPayments(item, kRuleEditorSubPayments.kind));
+  if (subPaymentCombo_->isHidden()) return;
+  subPaymentCombo_->clear();
+  subPaymentCombo_->addItem(FromModuleText(kAllText));
+  const std::optional<std::vector<std::string>> names =
+      SubPaymentNames(Host(), item.m_Code, kRuleEditorSubPayments);
+  if (names) {
+    for (const std::string& name : *names) subPaymentCombo_->addItem(FromModuleText(name));
   } else {
-    names = LoadSubPaymentNames(item.m_Code);
+    Say("Удален или неправильно настроен вид оплаты для выбранной скидки!", "", MbButtons::Ok,
+        MbIcon::None, platform::kMbTopMost);
   }
-  QStringList texts;
-  if (!names.IsArray()) return texts;
-  for (int i = names.LowBound(); i <= names.HighBound(); ++i)
-    texts << FromModuleText(names[i].ToString());
-  return texts;
+  subPaymentCombo_->setCurrentIndex(0);
 }
 
-void TfmItemConfig::AllTimeCBClick() {
-  SkidkiMemoChange();
-  const bool window = !AllTimeCB->isChecked();
-  for (QWidget* control : std::initializer_list<QWidget*>{BegTime1, EndTime1, Label1, Label4})
-    control->setEnabled(window);
-  for (QTimeEdit* picker : {BegTime1, EndTime1})
-    SetBackground(*picker, window ? QPalette::Base : QPalette::Button);
-}
-
-void TfmItemConfig::cbEveryDayClick() {
-  for (QCheckBox* box : dayBoxes_) box->setEnabled(!cbEveryDay->isChecked());
-  SkidkiMemoChange();
-}
-
-void TfmItemConfig::cbHolidayClick() {
-  const bool inForce = cbHoliday->isChecked();
+void TfmItemConfig::EnableTimeWindow() {
+  MarkModified();
+  const bool window = !allDayCheck_->isChecked();
   for (QWidget* control :
-       std::initializer_list<QWidget*>{CheckListBox1, btnDelDate, btnAddDate, cmMonth, seDay})
-    control->setEnabled(inForce);
-  SkidkiMemoChange();
+       std::initializer_list<QWidget*>{beginTime_, endTime_, beginLabel_, endLabel_})
+    control->setEnabled(window);
+  for (QTimeEdit* picker : {beginTime_, endTime_})
+    SetFieldBackground(*picker, window ? QPalette::Base : QPalette::Button);
 }
 
-void TfmItemConfig::SkidkiMemoChange() { Modified = true; }
+void TfmItemConfig::EnableWeekdays() {
+  for (QCheckBox* box : weekdayChecks_) box->setEnabled(!everyDayCheck_->isChecked());
+  MarkModified();
+}
 
-void TfmItemConfig::btnAddDateClick() {
+void TfmItemConfig::EnableDayList() {
+  const bool inForce = dayListCheck_->isChecked();
+  for (QWidget* control : std::initializer_list<QWidget*>{
+           datesView_, deleteDateButton_, addDateButton_, monthCombo_, daySpin_})
+    control->setEnabled(inForce);
+  MarkModified();
+}
+
+void TfmItemConfig::MarkModified() { modified_ = true; }
+
+void TfmItemConfig::AddDate() {
   // The month combo box is editable: a typed text that names no month would
   // make a date without a month, which no day of a year can match.
-  const int month = cmMonth->findText(cmMonth->currentText(), Qt::MatchFixedString);
+  const int month = monthCombo_->findText(monthCombo_->currentText(), Qt::MatchFixedString);
   if (month < 0) {
     Say("Выберите месяц из списка.", "Бонусы и скидки");
     return;
   }
-  Guarded([&] { datesBinding_->AddDate(seDay->value(), month + 1); });
+  Guarded([&] { datesBinding_->AddDate(daySpin_->value(), month + 1); });
 }
 
-void TfmItemConfig::btnDelDateClick() {
-  const QList<QListWidgetItem*> selected = CheckListBox1->selectedItems();
+void TfmItemConfig::DeleteSelectedDate() {
+  const QList<QListWidgetItem*> selected = datesView_->selectedItems();
   if (selected.isEmpty()) return;
-  Guarded([&] { datesBinding_->RemoveRow(CheckListBox1->row(selected.front())); });
+  Guarded([&] { datesBinding_->RemoveRow(datesView_->row(selected.front())); });
 }
 
-void TfmItemConfig::SaveBtnClick() {
+void TfmItemConfig::StoreRule() {
   try {
     std::unique_ptr<CDiscount> rule = RuleFromControls();
-    switch (RuleList->Store(rule, RuleIndex)) {
+    switch (ruleList_->Store(rule, ruleIndex_)) {
       case CDiscountList::kStored:
         datesBinding_->ClearDates();
         accept();
@@ -423,39 +386,39 @@ void TfmItemConfig::SaveBtnClick() {
 }
 
 std::unique_ptr<CDiscount> TfmItemConfig::RuleFromControls() {
-  if (RuleList == nullptr) throw Exception("Rule editor: no rule list prepared");
+  if (ruleList_ == nullptr) throw Exception("Rule editor: no rule list prepared");
   auto rule = std::make_unique<CDiscount>();
-  rule->m_Gsm = ToModuleText(GSMCB->currentText());
-  rule->m_Params = Variant::ArrayOf(
-      {Variant(Param0CB->isHidden() ? kAllText : ToModuleText(Param0CB->currentText()))});
-  rule->m_Payment = PaymentPositionOf(PaymentItemOf(PaymentCB->currentText()).m_Code);
-  if (AllTimeCB->isChecked()) {
+  rule->m_Gsm = ToModuleText(fuelCombo_->currentText());
+  rule->m_Params = Variant::ArrayOf({Variant(
+      subPaymentCombo_->isHidden() ? kAllText : ToModuleText(subPaymentCombo_->currentText()))});
+  rule->m_Payment = PaymentPositionOf(PaymentItemOf(paymentCombo_->currentText()).m_Code);
+  if (allDayCheck_->isChecked()) {
     rule->m_BegTime = EncodeTime(0, 0, 0);
     rule->m_EndTime = EncodeTime(23, 59, 59);
   } else {
-    rule->m_BegTime = TimeValue(BegTime1->time());
-    rule->m_EndTime = TimeValue(EndTime1->time());
+    rule->m_BegTime = TimeValue(beginTime_->time());
+    rule->m_EndTime = TimeValue(endTime_->time());
   }
   rule->m_Days = 0;
-  if (cbEveryDay->isChecked()) {
+  if (everyDayCheck_->isChecked()) {
     rule->m_Days = kAllWeekdays;
   } else {
-    for (size_t i = 0; i < dayBoxes_.size(); ++i) {
-      if (dayBoxes_[i]->isChecked()) rule->m_Days |= WeekdayBit(static_cast<int>(i) + 1);
+    for (size_t i = 0; i < weekdayChecks_.size(); ++i) {
+      if (weekdayChecks_[i]->isChecked()) rule->m_Days |= WeekdayBit(static_cast<int>(i) + 1);
     }
   }
-  rule->m_Enabled = EnabledCB->isChecked();
-  std::vector<std::string> lines = MemoLines(*SkidkiMemo);
+  rule->m_Enabled = enabledCheck_->isChecked();
+  std::vector<std::string> lines = MemoLines(*thresholdEdit_);
   rule->ItemsFromStrings(lines);
-  SetMemoLines(*SkidkiMemo, lines);
+  SetMemoLines(*thresholdEdit_, lines);
   datesBinding_->Read();
   rule->m_DayList.FromCheckList(dates_);
-  rule->m_DayList.m_Enabled = cbHoliday->isChecked();
+  rule->m_DayList.m_Enabled = dayListCheck_->isChecked();
   return rule;
 }
 
-void TfmItemConfig::CancelBtnClick() {
-  if (Modified) {
+void TfmItemConfig::CancelEditing() {
+  if (modified_) {
     if (Say("Отменить изменения?", "Бонусы и скидки", MbButtons::YesNo, MbIcon::Warning) !=
         platform::MbResult::Yes)
       return;
@@ -494,7 +457,7 @@ void TfmItemConfig::showEvent(QShowEvent* event) {
 // closes without one.
 void TfmItemConfig::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    CancelBtn->click();
+    cancelButton_->click();
     return;
   }
   QDialog::keyPressEvent(event);

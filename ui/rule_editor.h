@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -16,7 +15,6 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QListWidget;
 class QPlainTextEdit;
@@ -54,30 +52,35 @@ private slots:
   // Fills the sub-payment choice of a payment type with sub-types. A failure
   // of the host or the database is shown in a box with its own text and
   // leaves only "ВСЕ".
-  void PaymentCBChange();
-  void AllTimeCBClick();
-  void cbEveryDayClick();
-  void cbHolidayClick();
-  void SkidkiMemoChange();
-  void btnAddDateClick();
-  void btnDelDateClick();
-  void SaveBtnClick();
-  void CancelBtnClick();
+  void OfferSubPayments();
+  // The time window inputs are enabled unless the rule runs all day.
+  void EnableTimeWindow();
+  // The weekday boxes are enabled unless the rule runs every day.
+  void EnableWeekdays();
+  // The special day inputs are enabled while the day list is in force.
+  void EnableDayList();
+  void MarkModified();
+  void AddDate();
+  void DeleteSelectedDate();
+  // "OK": stores the rule the controls describe and closes, unless the list
+  // refuses it.
+  void StoreRule();
+  // "Отмена": asks when there are changes, then closes.
+  void CancelEditing();
 
 private:
   void CreatePaymentControls();
   void CreateThresholdControls();
-  void CreateTimeControls();
-  void CreateDayListControls();
+  // The time group, which also holds the day list.
+  QWidget* CreateTimeControls();
+  void CreateDayListControls(QWidget* timeGroup);
   void CreateButtons();
   void WireEvents();
 
   HostContext& Host() const { return currentRules_.Host(); }
   void LoadRuleToControls();
-  // PaymentCBChange without its guard.
+  // OfferSubPayments without its guard.
   void FillSubPayments();
-  // Request 26, or the database when the host has none or is not asked.
-  QStringList SubPaymentNames(const CPaymentItem& item) const;
   // The rule the controls describe; the threshold lines are rewritten in
   // normal form or marked on the way.
   std::unique_ptr<CDiscount> RuleFromControls();
@@ -88,50 +91,41 @@ private:
 
   CDiscountList& currentRules_;
 
-  int RuleIndex = -1;
-  CDiscountList* RuleList = nullptr;
-  bool Modified = false;
+  // Position of the edited rule in ruleList_; -1 for a new rule.
+  int ruleIndex_ = -1;
+  // The list the rule belongs to or will be added to.
+  CDiscountList* ruleList_ = nullptr;
+  // An input changed since the editor was prepared.
+  bool modified_ = false;
 
-  // The special days being edited, shown in CheckListBox1.
+  // The special days being edited, shown in datesView_.
   CCheckList dates_;
   std::unique_ptr<CheckListBinding> datesBinding_;
 
-  QFrame* Panel1 = nullptr;
-  QGroupBox* GroupBox1 = nullptr;
-  QComboBox* PaymentCB = nullptr;
-  QComboBox* Param0CB = nullptr;
-  QGroupBox* GroupBox2 = nullptr;
-  QComboBox* GSMCB = nullptr;
-  QLabel* Label8 = nullptr;
-  QPlainTextEdit* SkidkiMemo = nullptr;
-  QCheckBox* EnabledCB = nullptr;
-  QFrame* Bevel3 = nullptr;
-  QGroupBox* GroupBox3 = nullptr;
-  QCheckBox* AllTimeCB = nullptr;
-  QLabel* Label1 = nullptr;
-  QTimeEdit* BegTime1 = nullptr;
-  QLabel* Label4 = nullptr;
-  QTimeEdit* EndTime1 = nullptr;
-  QCheckBox* cbEveryDay = nullptr;
-  QCheckBox* cbPN = nullptr;
-  QCheckBox* cbVT = nullptr;
-  QCheckBox* cbSR = nullptr;
-  QCheckBox* cbCH = nullptr;
-  QCheckBox* cbPT = nullptr;
-  QCheckBox* cbSB = nullptr;
-  QCheckBox* cbVS = nullptr;
-  QCheckBox* cbHoliday = nullptr;
-  QListWidget* CheckListBox1 = nullptr;
-  QPushButton* btnDelDate = nullptr;
-  QSpinBox* seDay = nullptr;
-  QComboBox* cmMonth = nullptr;
-  QPushButton* btnAddDate = nullptr;
-  QPushButton* SaveBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
-
-  // The day boxes by the calendar's day-of-week number less one (Sunday
+  // Every input; disabled while a rule in force is only shown.
+  QFrame* inputsPanel_ = nullptr;
+  QComboBox* paymentCombo_ = nullptr;
+  QComboBox* subPaymentCombo_ = nullptr;
+  QComboBox* fuelCombo_ = nullptr;
+  QPlainTextEdit* thresholdEdit_ = nullptr;
+  QCheckBox* enabledCheck_ = nullptr;
+  QCheckBox* allDayCheck_ = nullptr;
+  QLabel* beginLabel_ = nullptr;
+  QTimeEdit* beginTime_ = nullptr;
+  QLabel* endLabel_ = nullptr;
+  QTimeEdit* endTime_ = nullptr;
+  QCheckBox* everyDayCheck_ = nullptr;
+  // The weekday boxes by the calendar's day-of-week number less one (Sunday
   // first), the numbering of the rules' weekday bits (WeekdayBit).
-  std::array<QCheckBox*, 7> dayBoxes_{};
+  std::array<QCheckBox*, 7> weekdayChecks_{};
+  QCheckBox* dayListCheck_ = nullptr;
+  QListWidget* datesView_ = nullptr;
+  QPushButton* deleteDateButton_ = nullptr;
+  QSpinBox* daySpin_ = nullptr;
+  QComboBox* monthCombo_ = nullptr;
+  QPushButton* addDateButton_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace velnor::ui

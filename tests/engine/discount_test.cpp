@@ -272,7 +272,7 @@ TEST(DiscountParamsKey, NoArrayRaises) {
   EXPECT_THROW(rule.ParamsKey(), Exception);
 }
 
-// --- CompareTime and WeekdayBit --------------------------------------------
+// --- CompareTime, IsAllDay and WeekdayBit ---------------------------------
 
 TEST(CompareTimeTest, HourAndMinuteOnly) {
   const TDateTime someDay = EncodeDate(2026, 3, 8);
@@ -292,6 +292,23 @@ TEST(CompareTimeTest, HourAndMinuteOnly) {
       {EncodeTime(11, 0, 0), someDay + EncodeTime(10, 0, 0), TimeOrder::kLater},
   };
   for (const auto& c : cases) EXPECT_EQ(CompareTime(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+TEST(IsAllDayTest, ExactlyFromMidnightTo2359Or235959) {
+  const struct {
+    TDateTime begin, end;
+    bool allDay;
+  } cases[] = {
+      {EncodeTime(0, 0, 0), EncodeTime(23, 59, 59), true},
+      {EncodeTime(0, 0, 0), EncodeTime(23, 59, 0), true},
+      {EncodeTime(0, 0, 0), EncodeTime(23, 59, 30), false},  // exact values, not minutes
+      {EncodeTime(0, 0, 0), EncodeTime(23, 58, 0), false},
+      {EncodeTime(0, 0, 1), EncodeTime(23, 59, 59), false},
+      {EncodeTime(0, 0, 0), EncodeTime(0, 0, 0), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsAllDay(c.begin, c.end), c.allDay) << c.begin << " " << c.end;
+  }
 }
 
 TEST(WeekdayBitTest, MondayIsBitZeroSundayBitSix) {

@@ -144,7 +144,7 @@ protected:
                                                     if (!testForm) testForm = std::make_unique<TTestForm>();
                                                     return *testForm;
                                                   });
-    dialog->FileName = (temp / "new.ini").string();
+    dialog->SetFileName((temp / "new.ini").string());
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
   }
@@ -692,7 +692,7 @@ TEST_F(ConfigDialogTest, SaveAndCancelAskOnlyAfterChanges) {
     EXPECT_EQ(std::filesystem::exists(temp / "new.ini"), c.written);
     if (c.written) {
       CDiscountList saved(context);
-      saved.LoadFromFile(dialog->FileName);
+      saved.LoadFromFile(dialog->FileName());
       ASSERT_EQ(saved.Count(), 1);
       EXPECT_EQ(saved.Get(0)->m_Gsm, M("А-95"));
     }

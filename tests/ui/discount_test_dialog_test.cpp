@@ -313,6 +313,37 @@ TEST_F(TestFormTest, InOfficeModeSubTypesComeFromTheDatabase) {
   EXPECT_THAT(boxes_.Boxes(), IsEmpty());
 }
 
+TEST_F(TestFormTest, AHostWithoutSubTypesOffersOnlyAll) {
+  TempDir dir;
+  // A database that cannot be opened: asking it would show an error box.
+  const ScopedEnv env("VELNOR_DB_AZS", (dir / "missing.db").string());
+  host_.Answer(kRequestSubTypes, 4, Variant::Null());
+  form_.show();
+  ChoosePayment("Ведомость +");
+  EXPECT_FALSE(Child<QComboBox>("Param0CB")->isHidden());
+  EXPECT_EQ(Items("Param0CB"), QStringList{QStringLiteral("ВСЕ")});
+  EXPECT_THAT(host_.Calls(), Contains(HostCall{kRequestSubTypes, 4}));
+  EXPECT_THAT(boxes_.Boxes(), IsEmpty());
+}
+
+// The sub-type box follows the base code's kind, whatever kind the host
+// reports for the payment type.
+TEST_F(TestFormTest, TheBaseCodesKindDecidesTheSubTypeBox) {
+  host_.Answer(kRequestPaymentNames,
+               Names({"Наличные", "Платеж. терминал", "Ведомость +", "Договорной"}));
+  host_.Answer(kRequestPaymentKinds,
+               FakeHost::Integers({pkRulesWithSubtypes, pkOwnPrice, pkRules, pkRulesWithSubtypes}));
+  catalogue_->ReloadFromHost();
+  form_.show();
+  ChoosePayment("Ведомость +");
+  EXPECT_FALSE(Child<QComboBox>("Param0CB")->isHidden());
+  EXPECT_EQ(Items("Param0CB"), (QStringList{QStringLiteral("ВСЕ"), QStringLiteral("ООО Альфа"),
+                                            QStringLiteral("ООО Бета")}));
+  ChoosePayment("Наличные");
+  EXPECT_TRUE(Child<QComboBox>("Param0CB")->isHidden());
+  EXPECT_THAT(boxes_.Boxes(), IsEmpty());
+}
+
 TEST_F(TestFormTest, AFailedSubTypeQueryIsShownAndCalculatesNothing) {
   TempDir dir;
   const ScopedEnv env("VELNOR_DB_AZS", (dir / "missing.db").string());

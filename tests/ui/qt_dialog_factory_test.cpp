@@ -161,7 +161,7 @@ TEST_F(ConfigurationFlowTest, ShowsTheMainDialogOverBothFilesAndKeepsOnlyTheComp
   ModalWatch watch([&](QWidget& modal) {
     main = qobject_cast<TfmConfig*>(&modal);
     if (!main) return static_cast<QDialog&>(modal).reject();
-    EXPECT_EQ(main->FileName, newFile);
+    EXPECT_EQ(main->FileName(), newFile);
     leftRows = main->findChild<QTreeWidget*>("DscList")->topLevelItemCount();
     rightRows = main->findChild<QTreeWidget*>("DscList2")->topLevelItemCount();
     qtBoxesWhileShown = dynamic_cast<QtMessageBoxer*>(InstalledBoxer()) != nullptr;

@@ -223,6 +223,18 @@ TEST_F(CompareDiscountFormTest, ShowsSubPaymentOnlyForTypesWithSubTypes) {
   EXPECT_EQ(Text("lb_VidOpl_p01"), QStringLiteral("ООО Альфа"));
 }
 
+TEST_F(CompareDiscountFormTest, TheBaseCodesKindDecidesWhetherTheSubPaymentShows) {
+  host_.Answer(kRequestPaymentNames,
+               FakeHost::Strings({M("Наличные").c_str(), M("Ведомость +").c_str(),
+                                  M("Договорной").c_str()}));
+  host_.Answer(kRequestPaymentKinds, FakeHost::Integers({pkRulesWithSubtypes, pkRules, pkRules}));
+  catalogue_->ReloadFromHost();
+  Compare([](CDiscount& l, CDiscount&) { l.m_Payment = kCash; });
+  EXPECT_TRUE(Child<QLabel>("lb_VidOpl_p01")->isHidden());
+  EXPECT_FALSE(Child<QLabel>("lb_VidOpl_p02")->isHidden());
+  EXPECT_EQ(Text("lb_VidOpl_p02"), QStringLiteral("ООО Альфа"));
+}
+
 TEST_F(CompareDiscountFormTest, ShowsTimeWindows) {
   struct TimeCase {
     TDateTime begin, end;
@@ -357,6 +369,20 @@ TEST_F(CompareDiscountFormTest, LaysOutTheRowsInOrder) {
   EXPECT_EQ(form_.minimumWidth(), form_.maximumWidth());
   EXPECT_EQ(form_.minimumHeight(), 400);
   EXPECT_EQ(Child<QLabel>("Legend2")->palette().color(QPalette::Window), kPink);
+}
+
+TEST_F(CompareDiscountFormTest, TabGoesRowByRowTheLeftSideFirst) {
+  std::vector<QString> order;
+  QWidget* widget = &form_;
+  do {
+    widget = widget->nextInFocusChain();
+    if ((widget->focusPolicy() & Qt::TabFocus) && !qobject_cast<QScrollArea*>(widget))
+      order.push_back(widget->objectName());
+  } while (widget != &form_);
+  const std::vector<QString> expected = {"SkidkiMemo1",  "SkidkiMemo2", "clb_DayWeek1",
+                                         "clb_DayWeek2", "clb_days1",   "clb_days2"};
+  ASSERT_GE(order.size(), expected.size());
+  EXPECT_EQ(std::vector<QString>(order.begin(), order.begin() + 6), expected);
 }
 
 // Modal showing as the main dialog does it; the button and Esc both close.

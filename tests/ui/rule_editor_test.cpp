@@ -482,6 +482,24 @@ TEST_F(ItemConfigTest, APaymentTypeWithoutSubTypesHidesTheSubTypeChoiceAndSavesA
   EXPECT_EQ(fresh.Get(0)->m_Params[0].ToString(), kAllText);
 }
 
+// The sub-payment choice follows the kind the host reports for the payment
+// type, not the kind of its base code.
+TEST_F(ItemConfigTest, TheReportedKindDecidesTheSubPaymentChoice) {
+  host.Answer(kRequestPaymentNames,
+              Names({"Ведомость +", "Наличные", "Терминал", "Договорной", "Безналичные"}));
+  host.Answer(kRequestPaymentKinds, FakeHost::Integers({pkRules, pkRules, pkOwnPrice,
+                                                        pkRulesWithSubtypes, pkRulesWithSubtypes}));
+  host.Answer(kRequestSubTypes, 3, Names({"Банк Гамма"}));
+  catalogue->ReloadFromHost();
+  Prepare(-1, fresh);
+  Choose("PaymentCB", "Безналичные");
+  EXPECT_FALSE(Combo("Param0CB")->isHidden());
+  EXPECT_EQ(Items(Combo("Param0CB")), Utf8List({"ВСЕ", "Банк Гамма"}));
+  Choose("PaymentCB", "Ведомость +");
+  EXPECT_TRUE(Combo("Param0CB")->isHidden());
+  EXPECT_THAT(boxes.Boxes(), IsEmpty());
+}
+
 TEST_F(ItemConfigTest, WeekdaysLoadAsTickedBoxesAndSaveAsTheirMask) {
   const struct {
     uint8_t stored;
