@@ -42,7 +42,7 @@ void LoadFromFile(benchmark::State& state) {
   CDiscountList loaded(fixture.host);
   for (auto _ : state) {
     loaded.LoadFromFile(fixture.file);
-    benchmark::DoNotOptimize(loaded.m_Discount.data());
+    benchmark::DoNotOptimize(loaded.Rules().data());
   }
   if (fixture.Failed() || loaded.Count() != count) {
     state.SkipWithError(("the load failed: " + fixture.Failure()).c_str());

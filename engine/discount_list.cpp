@@ -8,7 +8,7 @@
 
 namespace velnor {
 
-CDiscount* CDiscountList::Get(int index) const {
+const CDiscount* CDiscountList::Get(int index) const {
   if (index < 0 || index >= Count())
     throw Exception("List index out of bounds (" + std::to_string(index) + ")");
   return m_Discount[static_cast<size_t>(index)].get();
@@ -22,13 +22,14 @@ int CDiscountList::IndexOf(const CDiscount* rule) const {
 }
 
 void CDiscountList::Delete(int index) {
-  Get(index);  // raises for a position outside the list
+  std::as_const(*this).Get(index);  // raises for a position outside the list
+  Changed();
   m_Discount.erase(m_Discount.begin() + index);
 }
 
 CDiscountList::StoreResult CDiscountList::Store(std::unique_ptr<CDiscount>& rule, int index) {
   try {
-    if (index >= Count()) Get(index);  // raises: nothing to replace there
+    if (index >= Count()) std::as_const(*this).Get(index);  // raises: nothing to replace there
     const CDiscount& fresh = *rule;
     for (int i = 0; i < Count(); ++i) {
       if (i == index) continue;
@@ -37,6 +38,7 @@ CDiscountList::StoreResult CDiscountList::Store(std::unique_ptr<CDiscount>& rule
           VarEquals(old.ParamsKey(), fresh.ParamsKey()) && old.Overlaps(fresh))
         return kConflict;
     }
+    Changed();
     if (index < 0) {
       m_Discount.push_back(std::move(rule));
     } else {
@@ -49,11 +51,13 @@ CDiscountList::StoreResult CDiscountList::Store(std::unique_ptr<CDiscount>& rule
 }
 
 CDiscount& CDiscountList::Append(std::unique_ptr<CDiscount> rule) {
+  Changed();
   m_Discount.push_back(std::move(rule));
   return *m_Discount.back();
 }
 
 void CDiscountList::Sort() {
+  Changed();
   try {
     for (const auto& rule : m_Discount) rule->SortItems();
     for (size_t i = 0; i < m_Discount.size(); ++i) {

@@ -2,14 +2,23 @@
 // matching, the numbering of the rule file's sections and the display order.
 // The list owns its rules; the CDiscount pointers it hands out are identity
 // handles ("cells") that stay valid while the rule is in the list.
+//
+// Matching goes through an index over the rules, built on the first query
+// after a change. Every way to change the list or a listed rule passes through
+// a non-const member (Append and the non-const Get hand out a rule to change
+// in place), and each such call counts as a change. A rule changed through a
+// pointer kept across a later query is not seen by that index: change it
+// through a fresh Get, or replace it with Store.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/discount.h"
+#include "engine/rule_index.h"
 #include "platform/ini_file.h"
 #include "support/host_context.h"
 
@@ -34,8 +43,15 @@ public:
   HostContext& Host() const { return host_; }
 
   int Count() const { return static_cast<int>(m_Discount.size()); }
-  // The rule at a position; raises for a position outside the list.
-  CDiscount* Get(int index) const;
+  // The rule at a position; raises for a position outside the list. The
+  // non-const form hands the rule out to be changed and counts as a change.
+  const CDiscount* Get(int index) const;
+  CDiscount* Get(int index) {
+    Changed();
+    return const_cast<CDiscount*>(std::as_const(*this).Get(index));
+  }
+  // The rules in list order.
+  const std::vector<std::unique_ptr<CDiscount>>& Rules() const { return m_Discount; }
   // The first position holding that very rule (identity, not equal
   // contents), or -1.
   int IndexOf(const CDiscount* rule) const;
@@ -48,7 +64,10 @@ public:
   // Appends a rule unchecked (loaders).
   CDiscount& Append(std::unique_ptr<CDiscount> rule);
   // Removes every rule.
-  void Clear() { m_Discount.clear(); }
+  void Clear() {
+    Changed();
+    m_Discount.clear();
+  }
   // Rules by payment position and each rule's rows by level, both by the
   // selection sort whose swaps decide the order of equal payments.
   void Sort();
@@ -59,11 +78,17 @@ public:
   // Matching and calculation for a sale at the host context's moment.
   // The best rule for a payment code, fuel and sub-type: highest score, ties
   // to the earlier rule. Failures are shown in a box; the answer is then the
-  // best rule found so far (nothing for an unknown payment code).
-  CDiscount* FindRule(int32_t paymentCode, const std::string& fuel, const Variant& params) const;
+  // best rule found so far in list order (nothing for an unknown payment
+  // code). May build the index: one thread at a time, as for every member.
+  const CDiscount* FindRule(int32_t paymentCode, const std::string& fuel,
+                            const Variant& params) const;
+  // The same answer, boxes and order of boxes by testing every rule in list
+  // order: the reference the index is held to.
+  const CDiscount* FindRuleByScan(int32_t paymentCode, const std::string& fuel,
+                                  const Variant& params) const;
   // The row of the best rule that applies to the quantity, or nullptr.
-  CDiscountItem* FindItem(int32_t paymentCode, const std::string& fuel, long double quantity,
-                          const Variant& params) const;
+  const CDiscountItem* FindItem(int32_t paymentCode, const std::string& fuel,
+                                long double quantity, const Variant& params) const;
   // The base price: HostPrice(fuel, 0), or 1.0 without a price callback.
   long double FuelPrice(const std::string& fuel) const;
   // Price per litre after the best rule's discount (unrounded for a row).
@@ -87,14 +112,22 @@ public:
   Variant ToVariant() const;
   void FromVariant(const Variant& rules);
 
-  std::vector<std::unique_ptr<CDiscount>> m_Discount;
-
 private:
+  enum class Chooser { kIndex, kScan };
+  const CDiscount* ChooseRule(int32_t paymentCode, const std::string& fuel, const Variant& params,
+                              Chooser chooser) const;
+  // The index of the rules as they are now.
+  const RuleIndex& Index() const;
+  void Changed() { ++version_; }
   void LoadRules(const std::string& fileName);
   void ImportLegacy(const platform::IniFile& ini);
   void ImportContracts();
 
   HostContext& host_;
+  std::vector<std::unique_ptr<CDiscount>> m_Discount;
+  uint64_t version_ = 0;
+  mutable uint64_t indexedVersion_ = UINT64_MAX;
+  mutable RuleIndex index_;
 };
 
 }  // namespace velnor

@@ -6,19 +6,13 @@
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
+#include "engine/rule_query.h"
 #include "engine/texts.h"
 #include "platform/message_box.h"
 #include "velnor7/exception.h"
 
 namespace velnor {
 namespace {
-
-constexpr int kScoreWildcardParams = 100;
-constexpr int kScoreExactParams = 200;
-constexpr int kScoreWildcardFuel = 10;
-constexpr int kScoreExactFuel = 20;
-constexpr int kScoreWeekday = 1;
-constexpr int kScoreDayListOn = 2;
 
 // The position of the first host payment list entry with that code.
 int PaymentPosition(const HostContext& host, int32_t code) {
@@ -103,27 +97,40 @@ bool CDiscount::MatchTime(TDateTime moment, int& score) const {
   return false;
 }
 
-CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,
-                                   const Variant& params) const {
-  CDiscount* best = nullptr;
-  try {
-    const int position = PaymentPosition(host_, paymentCode);
-    const TDateTime moment = host_.Moment();
-    int bestScore = 0;
-    // Rules live apart on the heap; asking for a rule a few steps ahead hides
-    // most of the memory latency of a long list.
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < m_Discount.size(); ++i) {
-      if (i + kAhead < m_Discount.size()) __builtin_prefetch(m_Discount[i + kAhead].get());
-      const auto& rule = m_Discount[i];
-      int score = 0;
-      if (rule->m_Payment == position && rule->MatchParams(params, score) &&
-          rule->MatchFuel(fuel, score) && rule->m_Enabled && rule->MatchTime(moment, score) &&
-          score > bestScore) {
-        best = rule.get();
-        bestScore = score;
-      }
+bool RuleApplies(const CDiscount& rule, const RuleQuery& query, int& score) {
+  return rule.m_Payment == query.position && rule.MatchParams(query.params, score) &&
+         rule.MatchFuel(query.fuel, score) && rule.m_Enabled &&
+         rule.MatchTime(query.moment, score) && score > 0;
+}
+
+namespace {
+
+// The scan of the whole list in list order; `best` holds the best rule so far
+// when a test raises.
+void ScanRules(const std::vector<std::unique_ptr<CDiscount>>& rules, const RuleQuery& query,
+               const CDiscount*& best) {
+  int bestScore = 0;
+  // Rules live apart on the heap; asking for a rule a few steps ahead hides
+  // most of the memory latency of a long list.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < rules.size(); ++i) {
+    if (i + kAhead < rules.size()) __builtin_prefetch(rules[i + kAhead].get());
+    int score = 0;
+    if (RuleApplies(*rules[i], query, score) && score > bestScore) {
+      best = rules[i].get();
+      bestScore = score;
     }
+  }
+}
+
+}  // namespace
+
+const CDiscount* CDiscountList::ChooseRule(int32_t paymentCode, const std::string& fuel,
+                                           const Variant& params, Chooser chooser) const {
+  const CDiscount* best = nullptr;
+  try {
+    const RuleQuery query{PaymentPosition(host_, paymentCode), host_.Moment(), fuel, params};
+    if (chooser == Chooser::kScan || !Index().Find(query, best)) ScanRules(m_Discount, query, best);
   } catch (const std::exception& e) {
     platform::ShowMessageBox(std::string("Ошибка при получении размера скидки(m_param): ") + e.what(),
                              "");
@@ -131,8 +138,26 @@ CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,
   return best;
 }
 
-CDiscountItem* CDiscountList::FindItem(int32_t paymentCode, const std::string& fuel,
-                                       long double quantity, const Variant& params) const {
+const CDiscount* CDiscountList::FindRule(int32_t paymentCode, const std::string& fuel,
+                                         const Variant& params) const {
+  return ChooseRule(paymentCode, fuel, params, Chooser::kIndex);
+}
+
+const CDiscount* CDiscountList::FindRuleByScan(int32_t paymentCode, const std::string& fuel,
+                                               const Variant& params) const {
+  return ChooseRule(paymentCode, fuel, params, Chooser::kScan);
+}
+
+const RuleIndex& CDiscountList::Index() const {
+  if (indexedVersion_ != version_) {
+    index_.Build(m_Discount);
+    indexedVersion_ = version_;
+  }
+  return index_;
+}
+
+const CDiscountItem* CDiscountList::FindItem(int32_t paymentCode, const std::string& fuel,
+                                             long double quantity, const Variant& params) const {
   const CDiscount* rule = FindRule(paymentCode, fuel, params);
   return rule ? rule->FindRow(quantity) : nullptr;
 }

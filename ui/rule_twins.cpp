@@ -40,8 +40,8 @@ bool Identical(const RuleFace& l, const RuleFace& r) {
 
 std::vector<RuleFace> FacesOf(const CDiscountList& list) {
   std::vector<RuleFace> faces;
-  faces.reserve(list.m_Discount.size());
-  for (const auto& rule : list.m_Discount) faces.emplace_back(*rule);
+  faces.reserve(list.Rules().size());
+  for (const auto& rule : list.Rules()) faces.emplace_back(*rule);
   return faces;
 }
 

@@ -28,7 +28,7 @@ protected:
     for (const RuleSpec& wanted : rulesWanted) rules.push_back(&list.Append(MakeRule(wanted)));
     return rules;
   }
-  std::vector<CDiscount*> Rules() const {
+  std::vector<CDiscount*> Rules() {
     std::vector<CDiscount*> rules;
     for (int i = 0; i < list.Count(); ++i) rules.push_back(list.Get(i));
     return rules;
