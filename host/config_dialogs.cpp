@@ -20,13 +20,10 @@ public:
   }
 };
 
-NoDialogFactory defaultFactory;
-DialogFactory* installed = nullptr;
-
 }  // namespace
 
-DialogFactory& CurrentDialogFactory() { return installed ? *installed : defaultFactory; }
-
-void SetDialogFactory(DialogFactory* factory) { installed = factory; }
+std::unique_ptr<DialogFactory> NewUnavailableDialogFactory() {
+  return std::make_unique<NoDialogFactory>();
+}
 
 }  // namespace velnor

@@ -1,7 +1,7 @@
 // The configuration dialogs as the module's entry points see them: created
 // for one configuration call over the two rule lists, shown modally, then
-// partly released. The Qt dialogs implement this; without them the default
-// factory reports that no configuration dialog is available.
+// partly released. The Qt dialogs implement this (module/); without them a
+// configuration call reports that no configuration dialog is available.
 #pragma once
 
 #include <memory>
@@ -30,9 +30,8 @@ public:
   virtual std::unique_ptr<ConfigDialogs> Create(CDiscountList& current, CDiscountList& fresh) = 0;
 };
 
-// The factory in use; the default one's dialogs fail to show.
-DialogFactory& CurrentDialogFactory();
-// Installs a factory (nullptr restores the default); the caller keeps it alive.
-void SetDialogFactory(DialogFactory* factory);
+// A factory whose dialogs fail to show, saying that this build of the module
+// has none.
+std::unique_ptr<DialogFactory> NewUnavailableDialogFactory();
 
 }  // namespace velnor

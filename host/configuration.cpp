@@ -34,7 +34,7 @@ bool Configure(ModuleState& state, const std::string& currentFile, const std::st
   state.newRules = std::make_unique<CDiscountList>(state.context);
   state.currentRules.LoadFromFile(currentFile);
   state.newRules->LoadFromFile(newFile);
-  state.dialogs = CurrentDialogFactory().Create(state.currentRules, *state.newRules);
+  state.dialogs = state.dialogFactory->Create(state.currentRules, *state.newRules);
   bool shown = true;
   try {
     state.dialogs->ShowModal(newFile);

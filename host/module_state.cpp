@@ -3,27 +3,19 @@
 #include "platform/paths.h"
 
 namespace velnor {
-namespace {
 
-// Constructed when the host loads the module, destroyed when it unloads it:
-// the dialogs and the new list go first, then the registry key, the current
-// rule list and the catalogue, in that order (reverse declaration order).
-ModuleState module;
-
-}  // namespace
-
-ModuleState::ModuleState() = default;
+ModuleState::ModuleState(std::unique_ptr<DialogFactory> factory)
+    : dialogFactory(std::move(factory)) {}
 
 ModuleState::~ModuleState() {
   dialogs.reset();
   newRules.reset();
+  dialogFactory.reset();
   registryKey.reset();
   registryStore.reset();
   currentRules.Clear();
   catalogue.reset();
 }
-
-ModuleState& Module() { return module; }
 
 std::string WindowsFile(const char* name) {
   return platform::ModuleTextFromPath(platform::WindowsDirectory() / name);

@@ -1,6 +1,7 @@
-// The module-wide state: one per loaded module, created at load and freed at
-// unload. The host calls every export on one thread, one call at a time, so
-// the state has no locks.
+// The module-wide state: what the exports work on, one per loaded module.
+// The host calls every export on one thread, one call at a time, so the
+// state has no locks. The loaded module's one instance, its dialog factory
+// and the process-wide services beside it are assembled in module/module.cpp.
 #pragma once
 
 #include <memory>
@@ -15,12 +16,17 @@
 namespace velnor {
 
 struct ModuleState {
-  ModuleState();
+  // `dialogFactory` makes the configuration dialogs; without one, a
+  // configuration call reports that no dialog is available.
+  explicit ModuleState(std::unique_ptr<DialogFactory> dialogFactory = NewUnavailableDialogFactory());
+  // Teardown order: the dialogs of the last configuration call and its new
+  // rule list, then the dialog factory (which owns every widget it made),
+  // the registry key and store, the rules in force, the catalogue.
   ~ModuleState();
   ModuleState(const ModuleState&) = delete;
   ModuleState& operator=(const ModuleState&) = delete;
 
-  // Callbacks, host payment list, office mode, test clock.
+  // Callbacks, host payment list, office mode, the moment sales are judged at.
   HostContext context;
   // Created by the first Init.
   std::unique_ptr<CPayment> catalogue;
@@ -31,13 +37,13 @@ struct ModuleState {
   std::unique_ptr<platform::RegistryStore> registryStore;
   std::unique_ptr<platform::RegistryKey> registryKey;
   std::string registryError;
+  // Makes the dialogs of each configuration call; lives as long as the state.
+  std::unique_ptr<DialogFactory> dialogFactory;
   // The configuration being prepared and the dialogs of the last
   // configuration call (its comparison dialog stays until the next call).
   std::unique_ptr<CDiscountList> newRules;
   std::unique_ptr<ConfigDialogs> dialogs;
 };
-
-ModuleState& Module();
 
 // The path of a file in the Windows directory, as module text (CP1251).
 std::string WindowsFile(const char* name);

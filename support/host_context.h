@@ -39,4 +39,20 @@ struct HostContext {
   std::vector<std::string> RequestFuelNames() const;
 };
 
+// While it lives, the rule matching of `context` judges sales at the test
+// clock (the discount test dialog's chosen moment, given by Set) instead of
+// the clock; when it goes, at the clock again.
+class TestClockScope {
+public:
+  explicit TestClockScope(HostContext& context) : context_(context) { context_.testClockSet = true; }
+  ~TestClockScope() { context_.testClockSet = false; }
+  TestClockScope(const TestClockScope&) = delete;
+  TestClockScope& operator=(const TestClockScope&) = delete;
+
+  void Set(TDateTime moment) { context_.testClock = moment; }
+
+private:
+  HostContext& context_;
+};
+
 }  // namespace velnor

@@ -81,13 +81,14 @@ std::string ModuleFileName(const QString& path) {
 
 TfmConfig::TfmConfig(CDiscountList& currentRules, CDiscountList& newRules, TfmItemConfig& editor,
                      TCompareDiscountForm& compare, std::function<TTestForm&()> testForm,
-                     QWidget* parent)
+                     RowColourTables& rowColours, QWidget* parent)
     : QDialog(parent),
       currentRules_(currentRules),
       newRules_(newRules),
       editor_(editor),
       compare_(compare),
-      testForm_(std::move(testForm)) {
+      testForm_(std::move(testForm)),
+      rowColours_(rowColours) {
   CreateControls();
   RestoreColumnWidths();
   ConnectHandlers();
@@ -106,9 +107,8 @@ void TfmConfig::CreateControls() {
 
   PlaceHeading(this, "lbDisc", QStringLiteral("Текущая конфигурация на АЗС:"), {8, 16, 441, 16});
   PlaceHeading(this, "lbDisc2", QStringLiteral("Новая конфигурация:"), {456, 16, 442, 16});
-  RowColourTables& colours = ConfigRowColours();
-  currentView_ = CreateRuleView("DscList", {8, 32, 441, 289}, colours.current);
-  newView_ = CreateRuleView("DscList2", {455, 32, 441, 289}, colours.fresh);
+  currentView_ = CreateRuleView("DscList", {8, 32, 441, 289}, rowColours_.current);
+  newView_ = CreateRuleView("DscList2", {455, 32, 441, 289}, rowColours_.fresh);
   loadButton_ = Place<QPushButton>(this, "LoadFromFileBtn", QStringLiteral("Считать из файла"),
                                    {9, 336, 129, 25});
   saveToFileButton_ = Place<QPushButton>(this, "SaveToFileBtn", QStringLiteral("Сохранить в файл"),
@@ -326,13 +326,12 @@ void TfmConfig::SetEditMode(bool editable) {
 
 void TfmConfig::MarkTwins() {
   const TwinMarks marks = MarkTwinRules(currentRules_, newRules_);
-  RowColourTables& colours = ConfigRowColours();
   auto paint = [](const std::vector<bool>& matched, std::vector<QRgb>& table) {
     table.resize(matched.size());
     for (size_t i = 0; i < matched.size(); ++i) table[i] = matched[i] ? kBlack : kRed;
   };
-  paint(marks.current, colours.current);
-  paint(marks.fresh, colours.fresh);
+  paint(marks.current, rowColours_.current);
+  paint(marks.fresh, rowColours_.fresh);
   currentView_->viewport()->update();
   newView_->viewport()->update();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/discount_list.h"
+#include "ui/row_colours.h"
 
 class QEvent;
 class QItemSelection;
@@ -31,10 +32,11 @@ class TfmConfig : public QDialog {
 public:
   // The editor and the comparison dialog belong to the same configuration
   // call; `testForm` gives the module's one discount test dialog, created on
-  // first use.
+  // first use; `rowColours` outlive the dialog (the module keeps them from
+  // one opening to the next).
   TfmConfig(CDiscountList& currentRules, CDiscountList& newRules, TfmItemConfig& editor,
             TCompareDiscountForm& compare, std::function<TTestForm&()> testForm,
-            QWidget* parent = nullptr);
+            RowColourTables& rowColours, QWidget* parent = nullptr);
   ~TfmConfig() override;
 
   // The file the "Записать" command writes (CP1251 module text); set by the
@@ -114,6 +116,7 @@ private:
   TfmItemConfig& editor_;
   TCompareDiscountForm& compare_;
   std::function<TTestForm&()> testForm_;
+  RowColourTables& rowColours_;
   std::string fileName_;
   bool activated_ = false;  // the new list was entered for this showing
 

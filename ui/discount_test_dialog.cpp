@@ -162,8 +162,7 @@ void TTestForm::hideEvent(QHideEvent* event) {
 void TTestForm::StartTest() {
   Guarded([this] {
     HostContext& host = Host();
-    host.testClockSet = true;
-    shownHost_ = &host;
+    testClock_.emplace(host);
 
     // Programmatic changes run no handler: the result keeps its texts until
     // the operator changes something.
@@ -188,10 +187,7 @@ void TTestForm::StartTest() {
   });
 }
 
-void TTestForm::EndTest() {
-  if (shownHost_ != nullptr) shownHost_->testClockSet = false;
-  shownHost_ = nullptr;
-}
+void TTestForm::EndTest() { testClock_.reset(); }
 
 void TTestForm::OfferSubTypes() {
   Guarded([this] {
@@ -220,8 +216,7 @@ void TTestForm::Recalculate() {
 void TTestForm::Calculate() {
   const TDateTime moment =
       DateOf(ToDateTime(datePicker_->date())) + TimeOf(ToDateTime(timePicker_->time()));
-  HostContext& host = Host();
-  host.testClock = moment;
+  if (testClock_) testClock_->Set(moment);
   setWindowTitle(FromModuleText(FormatDateTime("hh:nn dd.mm.yyyy", moment)));
 
   const CDiscountList& rules = currentRulesRadio_->isChecked() ? *currentRules_ : *newRules_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 #include "engine/discount_list.h"
 
@@ -61,8 +62,8 @@ private:
 
   CDiscountList* currentRules_ = nullptr;
   CDiscountList* newRules_ = nullptr;
-  // The context whose test clock this showing set, cleared on closing.
-  HostContext* shownHost_ = nullptr;
+  // The test clock of this showing, set while the dialog is shown.
+  std::optional<TestClockScope> testClock_;
 
   QRadioButton* currentRulesRadio_;
   QRadioButton* newRulesRadio_;

@@ -9,9 +9,4 @@ QRgb RowColourTables::At(const std::vector<QRgb>& table, int row) {
   return table[static_cast<size_t>(row)];
 }
 
-RowColourTables& ConfigRowColours() {
-  static RowColourTables tables;
-  return tables;
-}
-
 }  // namespace velnor::ui

@@ -1,8 +1,8 @@
 // The text colours of the rows of the main configuration dialog's two lists:
 // black for a rule with an identical counterpart in the other list, red for
-// the others. They belong to the module, not to one opening of the dialog, so
-// that an opening first shows the colours of the last marking; every row is
-// black until the first marking after the module is loaded.
+// the others. The module keeps them, not one opening of the dialog, so that
+// an opening first shows the colours of the last marking; every row is black
+// until the first marking after the module is loaded.
 #pragma once
 
 #include <QRgb>
@@ -17,7 +17,5 @@ struct RowColourTables {
   // A row the last marking did not reach is black.
   static QRgb At(const std::vector<QRgb>& table, int row);
 };
-
-RowColourTables& ConfigRowColours();
 
 }  // namespace velnor::ui

@@ -133,7 +133,6 @@ protected:
     context.hostRequest = FakeHost::RequestProc;
     catalogue = std::make_unique<CPayment>(context);
     context.catalogue = catalogue.get();
-    ConfigRowColours() = {};
   }
 
   void Open() {
@@ -143,7 +142,8 @@ protected:
                                                   [this]() -> TTestForm& {
                                                     if (!testForm) testForm = std::make_unique<TTestForm>();
                                                     return *testForm;
-                                                  });
+                                                  },
+                                                  rowColours);
     dialog->SetFileName((temp / "new.ini").string());
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
@@ -208,6 +208,7 @@ protected:
   std::unique_ptr<TTestForm> testForm;
   std::unique_ptr<TfmItemConfig> editor;
   std::unique_ptr<TCompareDiscountForm> compare;
+  RowColourTables rowColours;  // the module's, kept across openings
   std::unique_ptr<FileChoosingConfig> dialog;
 };
 
@@ -478,7 +479,7 @@ TEST_F(ConfigDialogTest, RulesDifferingOnlyInTheSubPaymentAreBlackOnBothSides) {
   Open();
   // Sorted by payment: current [ДТ, А-92], new [А-95, А-92].
   ClickRow(Right(), 1);
-  const RowColourTables& colours = ConfigRowColours();
+  const RowColourTables& colours = rowColours;
   EXPECT_THAT(colours.current, ElementsAre(kRed, kBlack));
   EXPECT_THAT(colours.fresh, ElementsAre(kRed, kBlack));
   EXPECT_TRUE(RowShows(Right(), 0, kRed));
@@ -494,8 +495,8 @@ TEST_F(ConfigDialogTest, OfTwoIdenticalNewRulesOnlyTheFirstIsBlack) {
   Add(fresh, {.gsm = "А-92"});
   Open();
   ClickRow(Left(), 0);
-  EXPECT_THAT(ConfigRowColours().current, ElementsAre(kBlack));
-  EXPECT_THAT(ConfigRowColours().fresh, ElementsAre(kBlack, kRed));
+  EXPECT_THAT(rowColours.current, ElementsAre(kBlack));
+  EXPECT_THAT(rowColours.fresh, ElementsAre(kBlack, kRed));
 }
 
 TEST_F(ConfigDialogTest, RowsShowTheLastMarkingUntilTheNextSelection) {
@@ -533,7 +534,7 @@ TEST_F(ConfigDialogTest, MoreThan300RulesAreMarkedAndDrawn) {
   for (int i = 0; i < kNew; ++i) Add(fresh, {.gsm = i % 7 == 0 ? "X" : names[i].c_str()});
   Open();
   ClickRow(Right(), 1);
-  const RowColourTables& colours = ConfigRowColours();
+  const RowColourTables& colours = rowColours;
   ASSERT_EQ(colours.current.size(), static_cast<size_t>(kCurrent));
   ASSERT_EQ(colours.fresh.size(), static_cast<size_t>(kNew));
   for (int i = 0; i < kCurrent; ++i) {

@@ -20,11 +20,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "demo_station.h"
 #include "engine/discount_list.h"
-#include "host_callbacks.h"
 #include "platform/paths.h"
-#include "station_config.h"
+#include "station/demo_station.h"
+#include "station/host_callbacks.h"
+#include "station/station_config.h"
 #include "support/payment_catalogue.h"
 #include "ui/config_dialog.h"
 #include "ui/discount_test_dialog.h"
@@ -108,7 +108,9 @@ void Render(const fs::path& output) {
   ui::TfmItemConfig editor(current);
   ui::TCompareDiscountForm compare(current, fresh);
   ui::TTestForm test;
-  ui::TfmConfig main(current, fresh, editor, compare, [&]() -> ui::TTestForm& { return test; });
+  ui::RowColourTables rowColours;
+  ui::TfmConfig main(current, fresh, editor, compare, [&]() -> ui::TTestForm& { return test; },
+                     rowColours);
   main.show();
   // A selection marks the rules without an identical counterpart.
   auto* right = main.findChild<QTreeWidget*>("DscList2");

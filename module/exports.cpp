@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/module_api.h"
-#include "ui/qt_dialog_factory.h"
+#include "module/module.h"
 #include "velnor7/velnor7.h"
 
 namespace {
@@ -24,10 +24,7 @@ using velnor::Module;
 
 uint8_t Init(uint8_t loadFile, velnor::Variant* rules, int32_t mode, THostPrice priceProc,
              THostRequest requestProc) {
-  const bool initialised =
-      velnor::InitModule(Module(), loadFile != 0, rules, mode, priceProc, requestProc);
-  velnor::ui::InstallQtUi();
-  return initialised;
+  return velnor::InitModule(Module(), loadFile != 0, rules, mode, priceProc, requestProc);
 }
 
 void RegCallBack(int32_t index, void* proc) { velnor::RegisterCallback(Module(), index, proc); }

@@ -1,4 +1,4 @@
-#include "ui/qt_dialog_factory.h"
+#include "module/qt_dialog_factory.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -14,12 +14,20 @@
 #include "ui/config_dialog.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/qt_message_box.h"
+#include "ui/row_colours.h"
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"
 #include "velnor7/exception.h"
 
-namespace velnor::ui {
+namespace velnor {
 namespace {
+
+using ui::QtMessageBoxer;
+using ui::RowColourTables;
+using ui::TCompareDiscountForm;
+using ui::TfmConfig;
+using ui::TfmItemConfig;
+using ui::TTestForm;
 
 constexpr char kNoDisplay[] =
     "Velnor7: the configuration dialog cannot be shown: there is no display "
@@ -68,7 +76,7 @@ public:
       WriteLog(LogLevel::kError, failure_);
       throw Exception(failure_);
     }
-    const ScopedQtMessageBoxes boxes;
+    const ui::ScopedQtMessageBoxes boxes;
     main_->SetFileName(newFile);
     main_->exec();
   }
@@ -85,16 +93,45 @@ private:
   QPointer<TCompareDiscountForm> compare_;
 };
 
+class QtDialogFactory;
+
+// The living factory, for Qt's application-end hook, which takes no argument.
+QtDialogFactory* living = nullptr;
+
+// The module's boxes: Qt ones when the host runs a QApplication, the
+// previously installed ones (the console's) otherwise; while the dialogs are
+// shown, ScopedQtMessageBoxes makes them Qt ones in the module's own
+// application too.
+class HostApplicationBoxes : public platform::MessageBoxer {
+public:
+  explicit HostApplicationBoxes(const std::unique_ptr<QApplication>& ownApplication)
+      : ownApplication_(ownApplication), previous_(platform::SetMessageBoxer(this)) {}
+  ~HostApplicationBoxes() override { platform::SetMessageBoxer(previous_); }
+
+  platform::MbResult Show(const platform::MessageBoxRequest& request) override {
+    const bool hostApplication =
+        qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !ownApplication_;
+    if (hostApplication) return qt_.Show(request);
+    return previous_ ? previous_->Show(request) : platform::ConsoleMessageBoxer().Show(request);
+  }
+
+private:
+  const std::unique_ptr<QApplication>& ownApplication_;
+  QtMessageBoxer qt_;
+  platform::MessageBoxer* previous_;
+};
+
 class QtDialogFactory : public DialogFactory {
 public:
+  QtDialogFactory() { living = this; }
+
   ~QtDialogFactory() override {
     if (postRoutine_) qRemovePostRoutine(&ReleaseAtApplicationEnd);
     // Widgets outlive no QApplication: with the host's application gone
     // they went with it (ReleaseAtApplicationEnd).
     if (QCoreApplication::instance() != nullptr) widgets_.DeleteAll();
     application_.reset();
-    if (messageBoxesInstalled_) platform::SetMessageBoxer(previousBoxer_);
-    if (&CurrentDialogFactory() == this) SetDialogFactory(nullptr);
+    living = nullptr;
   }
 
   std::unique_ptr<ConfigDialogs> Create(CDiscountList& current, CDiscountList& fresh) override {
@@ -105,28 +142,15 @@ public:
     // The main dialog is given the other two, so they are made first.
     auto* editor = widgets_.Track(new TfmItemConfig(current));
     auto* compare = widgets_.Track(new TCompareDiscountForm(current, fresh));
-    auto* main = widgets_.Track(
-        new TfmConfig(current, fresh, *editor, *compare, [this]() -> TTestForm& { return TestForm(); }));
+    auto* main = widgets_.Track(new TfmConfig(
+        current, fresh, *editor, *compare, [this]() -> TTestForm& { return TestForm(); },
+        rowColours_));
     return std::make_unique<QtConfigDialogs>(main, editor, compare);
   }
 
-  // The Qt message boxes for good, when the host runs a QApplication.
-  void InstallMessageBoxesForHost() {
-    if (messageBoxesInstalled_ || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
-      return;
-    }
-    previousBoxer_ = platform::SetMessageBoxer(&boxer_);
-    messageBoxesInstalled_ = true;
-  }
-
-  static QtDialogFactory& Instance() {
-    static QtDialogFactory factory;
-    return factory;
-  }
-
 private:
-  // The one discount test dialog, made on first use; it lives until the
-  // module is unloaded.
+  // The one discount test dialog, made on first use; it lives as long as
+  // the factory.
   TTestForm& TestForm() {
     if (!testForm_) testForm_ = widgets_.Track(new TTestForm());
     return *testForm_;
@@ -151,9 +175,9 @@ private:
 
   // The host's application is ending before the module is unloaded.
   static void ReleaseAtApplicationEnd() {
-    QtDialogFactory& factory = Instance();
-    factory.postRoutine_ = false;
-    factory.widgets_.DeleteAll();
+    if (!living) return;
+    living->postRoutine_ = false;
+    living->widgets_.DeleteAll();
   }
 
   int argc_ = 1;
@@ -163,9 +187,9 @@ private:
   bool postRoutine_ = false;
   WidgetRegistry widgets_;
   QPointer<TTestForm> testForm_;
-  QtMessageBoxer boxer_;
-  platform::MessageBoxer* previousBoxer_ = nullptr;
-  bool messageBoxesInstalled_ = false;
+  // The main dialog's row colours, from one opening to the next.
+  RowColourTables rowColours_;
+  HostApplicationBoxes boxes_{application_};
 };
 
 }  // namespace
@@ -177,10 +201,6 @@ bool DisplayAvailable() {
   return false;
 }
 
-void InstallQtUi() {
-  QtDialogFactory& factory = QtDialogFactory::Instance();
-  SetDialogFactory(&factory);
-  factory.InstallMessageBoxesForHost();
-}
+std::unique_ptr<DialogFactory> NewQtDialogFactory() { return std::make_unique<QtDialogFactory>(); }
 
-}  // namespace velnor::ui
+}  // namespace velnor

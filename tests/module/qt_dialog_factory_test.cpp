@@ -1,7 +1,7 @@
 // The Qt dialogs behind the module's configuration entry point: the whole
 // ConfigDiscountEx flow of the module state with the dialog closed from a
 // timer, the dialogs' lifetimes, and the process without any display.
-#include "ui/qt_dialog_factory.h"
+#include "module/qt_dialog_factory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,19 +21,21 @@
 
 #include "fake_host.h"
 #include "host/module_api.h"
-#include "modal_watch.h"
 #include "platform/message_box.h"
 #include "support/log.h"
 #include "temp_dir.h"
 #include "ui/config_dialog.h"
+#include "ui/modal_watch.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/qt_message_box.h"
 #include "ui/qt_text.h"
 #include "ui/rule_comparison.h"
 #include "velnor7/cp1251.h"
 
-namespace velnor::ui {
+namespace velnor {
 namespace {
+
+using namespace velnor::ui;
 
 using ::testing::HasSubstr;
 using velnor::testing::FakeHost;
@@ -112,8 +114,9 @@ TEST(DisplayAvailableTest, AnyOfTheDisplayVariablesWillDo) {
   }
 }
 
-// The module state of this test program, set up as Init sets it up with a
-// host of two payment types.
+// A module state over the Qt dialogs, as the module assembles it, set up as
+// Init sets it up with a host of two payment types. The test program's
+// QApplication plays the host's.
 class ConfigurationFlowTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -122,32 +125,28 @@ protected:
     state.context.hostRequest = FakeHost::RequestProc;
     state.catalogue = std::make_unique<CPayment>(state.context);
     state.context.catalogue = state.catalogue.get();
-    InstallQtUi();
-    // The host runs a QApplication: its boxes became the Qt ones.
-    hostBoxes = InstalledBoxer();
     recorder.emplace();
   }
-  void TearDown() override {
-    state.dialogs.reset();
-    state.newRules.reset();
-    state.currentRules.Clear();
-    state.context.catalogue = nullptr;
-    state.catalogue.reset();
-    state.context = {};
-    recorder.reset();
-    platform::SetMessageBoxer(nullptr);
-    SetDialogFactory(nullptr);
-  }
+  void TearDown() override { recorder.reset(); }
 
   FakeHost host;
-  ModuleState& state = Module();
+  ModuleState state{NewQtDialogFactory()};
   TempDir temp;
-  platform::MessageBoxer* hostBoxes = nullptr;
   std::optional<platform::RecordingMessageBoxer> recorder;
 };
 
-TEST_F(ConfigurationFlowTest, InstallQtUiGivesAHostWithAQApplicationTheQtBoxes) {
-  EXPECT_NE(dynamic_cast<QtMessageBoxer*>(hostBoxes), nullptr);
+// Outside the dialogs too, a host that runs a QApplication gets Qt boxes.
+TEST_F(ConfigurationFlowTest, AHostWithAQApplicationGetsQtMessageBoxes) {
+  recorder.reset();
+  QString shownText;
+  ModalWatch box([&](QWidget& shown) {
+    auto& messageBox = static_cast<QMessageBox&>(shown);
+    shownText = messageBox.text();
+    messageBox.button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(platform::ShowMessageBox(M("Проверка"), M("Бонусы и скидки")), platform::MbResult::Ok);
+  EXPECT_TRUE(box.Seen());
+  EXPECT_EQ(shownText, QString::fromUtf8("Проверка"));
 }
 
 TEST_F(ConfigurationFlowTest, ShowsTheMainDialogOverBothFilesAndKeepsOnlyTheComparison) {
@@ -263,10 +262,9 @@ TEST(NoDisplayChild, DISABLED_ConfigurationFailsSayingWhy) {
   }
   const std::filesystem::path dir(directory);
   ModuleLog().Start(dir / "host", ".LOG");
-  ModuleState& state = Module();
+  ModuleState state{NewQtDialogFactory()};
   WriteRules(state, dir / "current.ini", 1);
   WriteRules(state, dir / "new.ini", 0);
-  InstallQtUi();
   EXPECT_FALSE(Configure(state, (dir / "current.ini").string(), (dir / "new.ini").string()));
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
   EXPECT_EQ(state.currentRules.Count(), 1);
@@ -299,4 +297,4 @@ TEST(NoDisplayTest, ConfigurationFailsAndSaysSoOnStderrAndInTheLog) {
 }
 
 }  // namespace
-}  // namespace velnor::ui
+}  // namespace velnor
