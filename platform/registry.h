@@ -43,6 +43,11 @@ public:
 // is atomic on its own; Update makes several calls one atomic change.
 class RegistryKey : public RegistryValues {
 public:
+  std::vector<std::string> ValueNames() final { return Values().ValueNames(); }
+  std::optional<RegistryValue> Read(std::string_view name) final { return Values().Read(name); }
+  void Write(std::string_view name, const RegistryValue& value) final { Values().Write(name, value); }
+  bool Delete(std::string_view name) final { return Values().Delete(name); }
+
   // Runs `change` in one write transaction of the store: no other process
   // or key writes between its reads and its writes, and afterwards either
   // all of its writes are stored (durably) or, when `change` or the commit
@@ -55,6 +60,10 @@ public:
   void WriteBatch(const std::vector<std::pair<std::string, RegistryValue>>& values);
   // Deletes all the named values in one Update; missing ones are no error.
   void DeleteBatch(const std::vector<std::string>& names);
+
+protected:
+  // The key's values outside any Update: each call stands alone.
+  virtual RegistryValues& Values() = 0;
 };
 
 class RegistryStore {

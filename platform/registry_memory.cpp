@@ -66,13 +66,6 @@ public:
   explicit MemoryKey(std::shared_ptr<MemoryValues> values)
       : values_(std::move(values)), view_(*values_) {}
 
-  std::vector<std::string> ValueNames() override { return view_.ValueNames(); }
-  std::optional<RegistryValue> Read(std::string_view name) override { return view_.Read(name); }
-  void Write(std::string_view name, const RegistryValue& value) override {
-    view_.Write(name, value);
-  }
-  bool Delete(std::string_view name) override { return view_.Delete(name); }
-
   // The change works on a copy that replaces the values only when it
   // completes, so a change that raises leaves nothing behind.
   void Update(const std::function<void(RegistryValues&)>& change) override {
@@ -83,6 +76,8 @@ public:
   }
 
 private:
+  RegistryValues& Values() override { return view_; }
+
   std::shared_ptr<MemoryValues> values_;
   MemoryValuesView view_;
 };

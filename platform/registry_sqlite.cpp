@@ -91,13 +91,6 @@ class SqliteKey : public RegistryKey {
 public:
   SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : values_(std::move(db), id) {}
 
-  std::vector<std::string> ValueNames() override { return values_.ValueNames(); }
-  std::optional<RegistryValue> Read(std::string_view name) override { return values_.Read(name); }
-  void Write(std::string_view name, const RegistryValue& value) override {
-    values_.Write(name, value);
-  }
-  bool Delete(std::string_view name) override { return values_.Delete(name); }
-
   // BEGIN IMMEDIATE takes the write lock before the first read, so what
   // `change` reads cannot be changed by another process before it commits.
   void Update(const std::function<void(RegistryValues&)>& change) override {
@@ -107,6 +100,8 @@ public:
   }
 
 private:
+  RegistryValues& Values() override { return values_; }
+
   SqliteValues values_;
 };
 

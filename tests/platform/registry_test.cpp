@@ -157,6 +157,20 @@ TEST_P(RegistrySemantics, DeleteBatchRemovesEveryNamedValue) {
   EXPECT_THAT(key_->ValueNames(), ElementsAre("Other"));
 }
 
+TEST_P(RegistrySemantics, AnUpdateThatRaisesLeavesNothingBehind) {
+  key_->Write("Kept", Total(1));
+  EXPECT_THROW(key_->Update([](RegistryValues& values) {
+    values.Write("Kept", Total(2));
+    values.Write("Added", Total(3));
+    EXPECT_EQ(values.Read("kept"), Total(2)) << "a change sees its own writes";
+    values.Delete("Kept");
+    throw Exception("stop");
+  }),
+               Exception);
+  EXPECT_THAT(key_->ValueNames(), ElementsAre("Kept"));
+  EXPECT_EQ(key_->Read("Kept"), Total(1));
+}
+
 TEST_P(RegistrySemantics, KeyPathsIgnoreCaseAndKeysKeepTheirOwnValues) {
   key_->Write("Shared", Total(1));
   auto same = store_->OpenKey("software\\KESTRELSOFT\\azs");
@@ -245,6 +259,43 @@ TEST(SqliteRegistry, AFileThatCannotServeRaisesNamingTheFileAndTheCause) {
     }
   }
   EXPECT_EQ(ReadFileBytes(dir / "text.db"), std::string(4096, 'x'));
+}
+
+// Processes that read, add and write one value at once lose no addition:
+// each Update holds the write lock from its read to its commit.
+TEST(SqliteRegistry, ConcurrentReadAddWritesLoseNothing) {
+  TempDir dir;
+  const std::filesystem::path file = dir / "registry.db";
+  OpenSqliteRegistry(file)->OpenKey(kAzsKey)->Write("Count", Total(0));
+  constexpr int kProcesses = 3;
+  constexpr int kAdds = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int status = 0;
+      try {
+        auto key = OpenSqliteRegistry(file)->OpenKey(kAzsKey);
+        for (int i = 0; i < kAdds; ++i) {
+          key->Update([](RegistryValues& values) {
+            values.Write("Count", Total(TotalOf(*values.Read("Count")) + 1));
+          });
+        }
+      } catch (...) {
+        status = 3;
+      }
+      _exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  EXPECT_EQ(TotalOf(*OpenSqliteRegistry(file)->OpenKey(kAzsKey)->Read("Count")),
+            kProcesses * kAdds);
 }
 
 // --- Crash safety --------------------------------------------------------------
