@@ -1,6 +1,6 @@
 // The exports of Velnor7.so, opened with dlopen and called as a host calls
-// them: the per-sale queries with 10 to 10,000 rules in two mixes, the durable
-// sale record and the end-of-shift bonus table transfer.
+// them: Init from a rule file, the per-sale queries with 10 to 10,000 rules in
+// two mixes, the durable sale record and the end-of-shift bonus table transfer.
 //
 // Mixes: "spread" puts the rules over the 14 payment positions and the grades
 // and asks for cash (code 0, no sub-type); "contract" puts them all on the
@@ -134,6 +134,30 @@ void RunQuery(benchmark::State& state, Mix mix, int count, const Query& query) {
   });
 }
 
+// Init with LoadFile set: cnf.INI of `count` spread rules (three rows and the
+// default day list each) read into the current rule list and handed back as
+// the Rules Variant.
+void InitFromFile(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  Guarded(state, [&] {
+    Station& station = Station::Get();
+    station.UseRules(Mix::kSpread, count);
+    for (auto _ : state) {
+      Variant handedBack;
+      station.Module().Init(1, &handedBack, 0, HostPriceProc, HostRequestProc);
+      if (handedBack.HighBound() + 1 != count) throw Exception("Init handed back the wrong rules");
+    }
+  });
+}
+
+void RegisterInit() {
+  benchmark::RegisterBenchmark("Init/spread", InitFromFile)
+      ->ArgName("rules")
+      ->Arg(100)
+      ->Arg(10000)
+      ->Unit(benchmark::kMillisecond);
+}
+
 void RegisterQueries() {
   const std::pair<const char*, Query> queries[] = {
       {"GetDiscountEx",
@@ -264,6 +288,7 @@ void RegisterRecords() {
 
 int main(int argc, char** argv) {
   if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
+  velnor::bench::RegisterInit();
   velnor::bench::RegisterQueries();
   velnor::bench::RegisterRecords();
   benchmark::RunSpecifiedBenchmarks();
