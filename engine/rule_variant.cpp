@@ -32,24 +32,27 @@ Variant RowsToVariant(const CDiscount& rule) {
   return rows;
 }
 
+// The rule's array is filled element by element, so that the rows and the day
+// list move into it instead of being copied.
+Variant RuleToVariant(const CDiscount& rule) {
+  Variant element = Variant::Array(0, kParams);
+  element[kPayment] = Variant(rule.m_Payment);
+  element[kFuel] = Variant(rule.m_Gsm);
+  element[kBegin] = Variant::FromDate(rule.m_BegTime);
+  element[kEnd] = Variant::FromDate(rule.m_EndTime);
+  element[kEnabled] = Variant(rule.m_Enabled);
+  element[kRows] = RowsToVariant(rule);
+  element[kDays] = Variant(int32_t{rule.m_Days});
+  element[kDayList] = rule.m_DayList.ToVariant();
+  element[kParams] = rule.m_Params;
+  return element;
+}
+
 }  // namespace
 
 Variant CDiscountList::ToVariant() const {
   Variant rules = Variant::Array(0, Count() - 1);
-  for (int i = 0; i < Count(); ++i) {
-    const CDiscount& rule = *m_Discount[static_cast<size_t>(i)];
-    rules[i] = Variant::ArrayOf({
-        Variant(rule.m_Payment),
-        Variant(rule.m_Gsm),
-        Variant::FromDate(rule.m_BegTime),
-        Variant::FromDate(rule.m_EndTime),
-        Variant(rule.m_Enabled),
-        RowsToVariant(rule),
-        Variant(int32_t{rule.m_Days}),
-        rule.m_DayList.ToVariant(),
-        rule.m_Params,
-    });
-  }
+  for (int i = 0; i < Count(); ++i) rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)]);
   return rules;
 }
 
