@@ -88,12 +88,14 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments) {
       options.exact = true;
     } else if (option == "--help") {
       options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
     } else {
       throw UsageError("unknown option " + option);
     }
   }
   options.command.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
-  if (options.command.empty() && !options.help) throw UsageError("no command given");
+  if (options.command.empty() && !options.help && !options.version) throw UsageError("no command given");
   return options;
 }
 
@@ -173,6 +175,13 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
 
 const char* UsageText() {
   return "usage: velnor-host [--station DIR] [--module PATH] [--exact] COMMAND [ARGS]\n"
+         "       velnor-host --help | --version\n"
+         "Options:\n"
+         "  --station DIR    the station directory (station.conf, azs.db, windows/, registry.db)\n"
+         "  --module PATH    the module to load instead of the installed Velnor7.so\n"
+         "  --exact          results with 21 significant digits, not the general form\n"
+         "  --help           this text;  --version  the version\n"
+         "Commands:\n"
          "  init                                   Init; prints the number of rules loaded\n"
          "  discount CODE FUEL QTY [--sub S] [--wide]\n"
          "  price    CODE FUEL QTY [--sub S] [--unrounded] [--own-arg N] [--wide]\n"
@@ -186,7 +195,8 @@ const char* UsageText() {
          "  run FILE|-                             one command per line, one module load\n"
          "  demo [DIR]                             creates a demo station and runs a shift\n"
          "The station directory is --station, else $VELNOR_STATION, else the current one;\n"
-         "the module is --module, else $VELNOR_MODULE, else the one this build made.\n";
+         "the module is --module, else $VELNOR_MODULE, else ../lib/velnor7/Velnor7.so beside\n"
+         "this program (in its build tree: the one the build made).\n";
 }
 
 }  // namespace velnor::station

@@ -16,6 +16,7 @@ struct GlobalOptions {
   std::optional<std::string> module;
   bool exact = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> command;  // the command and its arguments
 };
 

@@ -10,6 +10,7 @@
 #include "station/commands.h"
 #include "station/demo_station.h"
 #include "station/errors.h"
+#include "station/install_layout.h"
 #include "station/registry_reader.h"
 #include "station/run_line.h"
 #include "station/session.h"

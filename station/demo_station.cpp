@@ -12,10 +12,6 @@
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
-#ifndef VELNOR_DEMO_SOURCE
-#define VELNOR_DEMO_SOURCE "demo"
-#endif
-
 namespace velnor::station {
 
 namespace fs = std::filesystem;
@@ -59,8 +55,6 @@ std::string RulesWithoutHeader(const std::string& text) {
 }
 
 }  // namespace
-
-fs::path DemoSource() { return VELNOR_DEMO_SOURCE; }
 
 fs::path CreateDemoStation(const fs::path& source, const std::string& directory) {
   fs::path station;

@@ -1,4 +1,4 @@
-// The demo station laid out from the project's demo/ directory: station.conf
+// The demo station laid out from the demo sources (DemoSource below): station.conf
 // and journal.txt copied, azs.db built from azs.sql, and the rule file
 // cnf.utf8.ini written as CP1251 into windows/cnf.INI.
 #pragma once
@@ -8,7 +8,9 @@
 
 namespace velnor::station {
 
-// The demo sources this build knows (the project's demo/ directory).
+// The folder holding the demo station's files (station.conf, azs.sql,
+// cnf.utf8.ini, journal.txt): installed, share/velnor7/demo beside the
+// program; in the build tree, the sources' demo/ (install_layout.cpp).
 std::filesystem::path DemoSource();
 
 // Creates the station in `directory` (which must be new or empty; an empty

@@ -10,6 +10,7 @@
 #include "station/command_line.h"
 #include "station/commands.h"
 #include "station/demo.h"
+#include "station/install_layout.h"
 #include "station/session.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     const GlobalOptions options = ParseGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
       std::cout << UsageText();
+      return 0;
+    }
+    if (options.version) {
+      std::cout << "velnor-host (Velnor7) " << Version() << "\n";
       return 0;
     }
     const Command command = ParseCommand(options.command);

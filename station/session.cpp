@@ -5,10 +5,7 @@
 #include <system_error>
 
 #include "station/errors.h"
-
-#ifndef VELNOR_BUILT_MODULE
-#define VELNOR_BUILT_MODULE ""
-#endif
+#include "station/install_layout.h"
 
 namespace velnor::station {
 
@@ -55,9 +52,7 @@ fs::path ResolveStation(const std::optional<std::string>& option) {
 std::string ResolveModule(const std::optional<std::string>& option) {
   if (option) return *option;
   if (const char* fromEnvironment = Setting("VELNOR_MODULE")) return fromEnvironment;
-  std::error_code error;
-  const fs::path built = VELNOR_BUILT_MODULE;
-  if (!built.empty() && fs::exists(built, error)) return built.string();
+  if (const std::optional<fs::path> own = OwnModule()) return own->string();
   return "Velnor7.so";
 }
 

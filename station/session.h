@@ -30,8 +30,9 @@ struct StationPaths {
 // directory; made absolute. One that does not exist raises UsageError.
 std::filesystem::path ResolveStation(const std::optional<std::string>& option);
 
-// The module: `option`, else $VELNOR_MODULE, else the module this build made,
-// else "Velnor7.so" on the loader's path.
+// The module: `option`, else $VELNOR_MODULE, else the installed one beside
+// this program (or, in the build tree, the one this build made; see
+// install_layout.h), else "Velnor7.so" on the loader's path.
 std::string ResolveModule(const std::optional<std::string>& option);
 
 class Session {

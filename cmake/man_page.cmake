@@ -1,0 +1,15 @@
+# Writes the man page OUTPUT from TEMPLATE, putting in the text of
+# `PROGRAM --help` (escaped for roff) at @USAGE@ and VERSION at @VERSION@.
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
+endif()
+string(STRIP "${usage}" usage)
+string(REPLACE "\\" "\\e" usage "${usage}")
+string(REPLACE "-" "\\-" usage "${usage}")
+# A line that starts with a dot or an apostrophe would read as a request.
+string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" usage "${usage}")
+file(READ ${TEMPLATE} page)
+string(REPLACE "@USAGE@" "${usage}" page "${page}")
+string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
+file(WRITE ${OUTPUT} "${page}")
