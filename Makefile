@@ -5,7 +5,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 
-.PHONY: deps demo test test-normal test-asan bench clean
+.PHONY: deps demo test test-normal test-asan bench package clean
 
 deps:
 	./scripts/install-deps.sh
@@ -37,6 +37,13 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The Debian package velnor7_<version>_<arch>.deb in $(BUILD), checked with
+# lintian (errors fail the target).
+package: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/velnor7_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -9,7 +9,7 @@ packages=(
   libsqlite3-dev sqlite3
   faketime python3
   qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation xvfb xauth
-  locales
+  locales lintian
 )
 
 missing=()

@@ -27,7 +27,7 @@ for file in bin/velnor-host lib/velnor7/Velnor7.so "lib/libvelnor_rtl.so.${versi
             share/velnor7/demo/station.conf share/velnor7/demo/azs.sql \
             share/velnor7/demo/cnf.utf8.ini share/velnor7/demo/journal.txt \
             share/doc/velnor7/README.md share/doc/velnor7/station.md \
-            share/doc/velnor7/img/config-main.png share/man/man1/velnor-host.1 \
+            share/doc/velnor7/img/config-main.png share/man/man1/velnor-host.1.gz \
             lib/cmake/Velnor7/Velnor7Config.cmake lib/cmake/Velnor7/Velnor7ConfigVersion.cmake \
             lib/cmake/Velnor7/Velnor7Targets.cmake lib/pkgconfig/velnor7.pc; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
@@ -40,7 +40,7 @@ host=$prefix/bin/velnor-host
 out=$("$host" --version) || fail "velnor-host --version exited $?"
 [ "$out" = "velnor-host (Velnor7) $version" ] || fail "velnor-host --version printed '$out'"
 "$host" --help | grep -q -- "--version" || fail "velnor-host --help does not list --version"
-grep -q -- 'close\\-shift SHIFT' "$prefix/share/man/man1/velnor-host.1" ||
+zgrep -q -- 'close\\-shift SHIFT' "$prefix/share/man/man1/velnor-host.1.gz" ||
   fail "the man page lacks the command list of --help"
 
 step "installed velnor-host demo"
