@@ -1,7 +1,9 @@
 #include "module/qt_dialog_factory.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 #include <QtGlobal>
 #include <algorithm>
 #include <clocale>
@@ -130,6 +132,7 @@ public:
     // Widgets outlive no QApplication: with the host's application gone
     // they went with it (ReleaseAtApplicationEnd).
     if (QCoreApplication::instance() != nullptr) widgets_.DeleteAll();
+    translator_.reset();
     application_.reset();
     living = nullptr;
   }
@@ -166,11 +169,29 @@ private:
       const std::string locale = std::setlocale(LC_ALL, nullptr);
       application_ = std::make_unique<QApplication>(argc_, argv_);
       std::setlocale(LC_ALL, locale.c_str());
+      InstallRussianTranslation();
     } else if (!application_ && !postRoutine_) {
       qAddPostRoutine(&ReleaseAtApplicationEnd);
       postRoutine_ = true;
     }
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+  }
+
+  // Qt's own texts (standard buttons, file dialogs, context menus) in
+  // Russian, for the module's own application only: a host's application
+  // keeps the translators the host gave it. Without the translation files
+  // Qt's English stays; the module's boxes and file dialogs set their
+  // Russian texts themselves.
+  void InstallRussianTranslation() {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+      WriteLog(LogLevel::kWarning,
+               "Velnor7: Qt's Russian translation (qtbase_ru) is not installed");
+      return;
+    }
+    QCoreApplication::installTranslator(translator.get());
+    translator_ = std::move(translator);
   }
 
   // The host's application is ending before the module is unloaded.
@@ -184,6 +205,8 @@ private:
   char name_[8] = "Velnor7";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> application_;
+  // Installed in application_ only.
+  std::unique_ptr<QTranslator> translator_;
   bool postRoutine_ = false;
   WidgetRegistry widgets_;
   QPointer<TTestForm> testForm_;

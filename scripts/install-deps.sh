@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   faketime python3
-  qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation xvfb xauth
+  qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-liberation xvfb xauth
   locales lintian
 )
 

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "ui/discount_test_dialog.h"
+#include "ui/file_dialog_texts.h"
 #include "ui/fonts.h"
 #include "ui/form_builder.h"
 #include "ui/guarded.h"
@@ -419,6 +420,7 @@ QString TfmConfig::ChooseFileToLoad() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
+  SetRussianTexts(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }
@@ -428,6 +430,7 @@ QString TfmConfig::ChooseFileToSave() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
+  SetRussianTexts(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().front();
 }

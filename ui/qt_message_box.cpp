@@ -32,6 +32,22 @@ std::vector<std::pair<QMessageBox::StandardButton, MbResult>> ButtonsOf(MbButton
   return {{QMessageBox::Ok, MbResult::Ok}};
 }
 
+// The buttons speak Russian whatever translators the application has (a
+// host's QApplication may have none, and the module leaves them alone).
+QString CaptionOf(QMessageBox::StandardButton button) {
+  switch (button) {
+    case QMessageBox::Yes:
+      return QStringLiteral("&Да");
+    case QMessageBox::No:
+      return QStringLiteral("&Нет");
+    case QMessageBox::Cancel:
+      return QStringLiteral("Отмена");
+    default:
+      break;
+  }
+  return QStringLiteral("ОК");
+}
+
 QMessageBox::Icon IconOf(MbIcon icon) {
   switch (icon) {
     case MbIcon::Information:
@@ -67,7 +83,7 @@ MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
                   QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
   const auto buttons = ButtonsOf(request.buttons);
-  for (const auto& [button, answer] : buttons) box.addButton(button);
+  for (const auto& [button, answer] : buttons) box.addButton(button)->setText(CaptionOf(button));
   const MbResult defaultAnswer = platform::DefaultAnswer(request);
   for (const auto& [button, answer] : buttons) {
     if (answer == defaultAnswer) box.setDefaultButton(button);

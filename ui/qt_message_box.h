@@ -1,6 +1,7 @@
 // Message boxes of the module shown as QMessageBox: the request's text,
-// caption, icon, buttons and default button; "always on top" and
-// "task modal" become window flags and modality.
+// caption, icon, buttons (captioned in Russian: "ОК", "Отмена", "Да",
+// "Нет") and default button; "always on top" and "task modal" become window
+// flags and modality.
 #pragma once
 
 #include "platform/message_box.h"

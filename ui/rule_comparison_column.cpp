@@ -45,6 +45,8 @@ public:
     auto* memo = Place<QPlainTextEdit>(panel, Name("SkidkiMemo").c_str(), layout_.thresholds);
     memo->setToolTip(
         QStringLiteral("Здесь указываются скидки задаваемые в процентах для каждого вида оплаты"));
+    // Tab moves on, as in the form's other controls.
+    memo->setTabChangesFocus(true);
     return memo;
   }
 

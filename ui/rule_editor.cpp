@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTime>
 #include <QTimeEdit>
@@ -95,6 +97,28 @@ std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
   return lines;
 }
 
+// What ItemsFromStrings appends to a line it cannot read.
+const QString kUnreadableMark = QStringLiteral(" : Error");
+
+// The 0-based numbers of the memo's lines that carry the unreadable mark.
+std::vector<int> UnreadableLines(const QPlainTextEdit& memo) {
+  const std::vector<std::string> lines = MemoLines(memo);
+  std::vector<int> unreadable;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (FromModuleText(lines[i]).endsWith(kUnreadableMark))
+      unreadable.push_back(static_cast<int>(i));
+  }
+  return unreadable;
+}
+
+// The operator's text of a marked line, numbered from 1 as the operator
+// counts lines.
+QString NumberedLine(const QPlainTextEdit& memo, int line) {
+  QString text = memo.document()->findBlockByNumber(line).text();
+  text.chop(kUnreadableMark.size());
+  return QStringLiteral("%1: %2").arg(line + 1).arg(text);
+}
+
 void SetMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines) {
   QStringList texts;
   for (const std::string& line : lines) texts << FromModuleText(line);
@@ -140,6 +164,9 @@ void TfmItemConfig::CreatePaymentControls() {
 void TfmItemConfig::CreateThresholdControls() {
   PlaceLabel(inputsPanel_, "Label8", QStringLiteral("Пороговые скидки и бонусы:"), {16, 166});
   thresholdEdit_ = Place<QPlainTextEdit>(inputsPanel_, "SkidkiMemo", {16, 185, 145, 137});
+  // Tab moves on, as in the form's other controls: a tab character would
+  // make the line unreadable.
+  thresholdEdit_->setTabChangesFocus(true);
   thresholdEdit_->setToolTip(
       QStringLiteral("Здесь указываются скидки задаваемые в процентах для каждого \n"
                      "вида оплаты, например:\n"
@@ -369,6 +396,7 @@ void TfmItemConfig::DeleteSelectedDate() {
 void TfmItemConfig::StoreRule() {
   try {
     std::unique_ptr<CDiscount> rule = RuleFromControls();
+    if (RefuseUnreadableLines()) return;
     switch (ruleList_->Store(rule, ruleIndex_)) {
       case CDiscountList::kStored:
         datesBinding_->ClearDates();
@@ -383,6 +411,26 @@ void TfmItemConfig::StoreRule() {
   } catch (const std::exception&) {
     Say("Ошибка при конвертировании данных", "Ошибка", MbButtons::Ok, MbIcon::Error);
   }
+}
+
+bool TfmItemConfig::RefuseUnreadableLines() {
+  const std::vector<int> unreadable = UnreadableLines(*thresholdEdit_);
+  if (unreadable.empty()) return false;
+  QStringList text;
+  text << (unreadable.size() == 1 ? QStringLiteral("Не удалось прочитать строку порогов:")
+                                  : QStringLiteral("Не удалось прочитать строки порогов:"));
+  for (int line : unreadable) text << NumberedLine(*thresholdEdit_, line);
+  text << (unreadable.size() == 1
+               ? QStringLiteral("Исправьте или удалите её: правило не сохранено.")
+               : QStringLiteral("Исправьте или удалите их: правило не сохранено."));
+  platform::ShowMessageBox(ToModuleText(text.join(QLatin1Char('\n'))),
+                           ToModuleText(QStringLiteral("Бонусы и скидки")), MbButtons::Ok,
+                           MbIcon::Warning);
+  QTextCursor cursor(thresholdEdit_->document()->findBlockByNumber(unreadable.front()));
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  thresholdEdit_->setTextCursor(cursor);
+  thresholdEdit_->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 std::unique_ptr<CDiscount> TfmItemConfig::RuleFromControls() {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -30,6 +31,7 @@
 #include "ui/qt_message_box.h"
 #include "ui/qt_text.h"
 #include "ui/rule_comparison.h"
+#include "ui/visible_texts.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor {
@@ -251,6 +253,108 @@ TEST_F(ConfigurationFlowTest, TheTestDialogIsOneInstanceForAllConfigurationCalls
   ASSERT_FALSE(testForms[0].isNull());
   EXPECT_TRUE(testForms[0]->inherits("velnor::ui::TTestForm"));
   EXPECT_EQ(testForms[0], testForms[1]);
+}
+
+// A host's application keeps the translators the host gave it (here none):
+// the module installs its own only in an application of its own.
+TEST_F(ConfigurationFlowTest, AHostApplicationKeepsItsTranslators) {
+  WriteRules(state, temp / "current.ini", 1);
+  WriteRules(state, temp / "new.ini", 1);
+  ModalWatch watch([&](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+  EXPECT_TRUE(Configure(state, (temp / "current.ini").string(), (temp / "new.ini").string()));
+  EXPECT_TRUE(watch.Seen());
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+}
+
+// Run by OwnApplicationTest in a process of its own, with a display but
+// without a QApplication: the module makes its own, which speaks Russian in
+// the question boxes and the file dialogs, Qt's own texts included.
+TEST(OwnApplicationChild, DISABLED_SpeaksRussian) {
+  const char* directory = getenv("VELNOR_UI_TESTS_DIRECTORY");
+  if (getenv("VELNOR_UI_TESTS_WITHOUT_APPLICATION") == nullptr || directory == nullptr) {
+    GTEST_SKIP() << "runs only in the child process of OwnApplicationTest";
+  }
+  const std::filesystem::path dir(directory);
+  FakeHost host;
+  host.paymentList.Add(0, M("Наличные"));
+  ModuleState state{NewQtDialogFactory()};
+  state.context.hostRequest = FakeHost::RequestProc;
+  state.catalogue = std::make_unique<CPayment>(state.context);
+  state.context.catalogue = state.catalogue.get();
+  WriteRules(state, dir / "current.ini", 1);
+  WriteRules(state, dir / "new.ini", 2);
+  // The first dialogs made create the module's application, which the
+  // watches need; the configuration call below reuses it.
+  {
+    CDiscountList fresh(state.context);
+    state.dialogFactory->Create(state.currentRules, fresh);
+  }
+  ASSERT_NE(qobject_cast<QApplication*>(QCoreApplication::instance()), nullptr);
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8("&Да"));
+
+  QStringList questionButtons, fileDialogLabels, english;
+  ModalWatch watch([&](QWidget& modal) {
+    auto* view = modal.findChild<QTreeWidget*>("DscList2");
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      view->visualItemRect(view->topLevelItem(0)).center());
+    QTest::mouseClick(modal.findChild<QPushButton*>("DelBtn"), Qt::LeftButton);
+    {
+      ModalWatch chooser(
+          [&](QWidget& shown) {
+            auto& files = static_cast<QFileDialog&>(shown);
+            files.setViewMode(QFileDialog::Detail);
+            fileDialogLabels << files.windowTitle() << files.labelText(QFileDialog::LookIn)
+                             << files.labelText(QFileDialog::Reject);
+            english << ui::testing::EnglishTexts(files);
+            files.reject();
+          },
+          {&modal});
+      QTest::mouseClick(modal.findChild<QPushButton*>("SaveToFileBtn"), Qt::LeftButton);
+      EXPECT_TRUE(chooser.Seen());
+    }
+    ModalWatch box(
+        [&](QWidget& shown) {
+          auto& question = static_cast<QMessageBox&>(shown);
+          for (auto button : {QMessageBox::Yes, QMessageBox::No})
+            questionButtons << question.button(button)->text().remove(QLatin1Char('&'));
+          english << ui::testing::EnglishTexts(question);
+          question.button(QMessageBox::Yes)->click();
+        },
+        {&modal});
+    QTest::mouseClick(modal.findChild<QPushButton*>("CancelBtn"), Qt::LeftButton);
+    EXPECT_TRUE(box.Seen());
+  });
+  EXPECT_TRUE(Configure(state, (dir / "current.ini").string(), (dir / "new.ini").string()));
+  ASSERT_TRUE(watch.Seen());
+  EXPECT_EQ(questionButtons, QStringList({QString::fromUtf8("Да"), QString::fromUtf8("Нет")}));
+  EXPECT_EQ(fileDialogLabels, QStringList({QString::fromUtf8("Сохранить как"),
+                                           QString::fromUtf8("Папка:"),
+                                           QString::fromUtf8("Отмена")}));
+  EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1String(" | ")).toStdString();
+  state.dialogs.reset();
+}
+
+TEST(OwnApplicationTest, TheModulesOwnApplicationSpeaksRussian) {
+  TempDir temp;
+  QProcess child;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("VELNOR_UI_TESTS_WITHOUT_APPLICATION", "1");
+  environment.insert("VELNOR_UI_TESTS_DIRECTORY", QString::fromStdString(temp.Path().string()));
+  // The dialog state goes to a throwaway settings directory.
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+  child.setProcessEnvironment(environment);
+  child.start(QCoreApplication::applicationFilePath(),
+              {"--gtest_also_run_disabled_tests",
+               "--gtest_filter=OwnApplicationChild.DISABLED_SpeaksRussian"});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  const std::string out = child.readAllStandardOutput().toStdString();
+  const std::string err = child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << out << err;
+  EXPECT_THAT(out, HasSubstr("[  PASSED  ] 1 test"));
+  EXPECT_THAT(out, ::testing::Not(HasSubstr("SKIPPED")));
 }
 
 // Run by NoDisplayTest in a process of its own, without a QApplication and

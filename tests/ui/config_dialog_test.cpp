@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"
 #include "ui/rule_twins.h"
+#include "visible_texts.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/format.h"
 
@@ -805,6 +807,47 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
   EXPECT_EQ(loading.suffix, "ini");
   EXPECT_EQ(loading.mode, QFileDialog::AcceptOpen);
   EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92")));
+}
+
+// The test program's application has no translator, as a host's may have
+// none: the file dialogs still speak Russian, down to the tool tips, the
+// list's headings and its context menu.
+TEST_F(ConfigDialogTest, TheFileDialogsSpeakRussianWithoutATranslator) {
+  Open();
+  dialog->realFileDialogs = true;
+  struct Case {
+    const char* button;
+    const char* title;
+    const char* accept;
+  };
+  const Case cases[] = {{"SaveToFileBtn", "Сохранить как", "&Сохранить"},
+                        {"LoadFromFileBtn", "Открыть", "&Открыть"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    QString title;
+    QStringList labels, english, headings;
+    ModalWatch watch([&](QWidget& modal) {
+      auto& chooser = static_cast<QFileDialog&>(modal);
+      chooser.setViewMode(QFileDialog::Detail);
+      title = chooser.windowTitle();
+      for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                         QFileDialog::Accept, QFileDialog::Reject})
+        labels << chooser.labelText(label);
+      if (auto* view = chooser.findChild<QTreeView*>("treeView")) {
+        for (int section = 0; section < 4; ++section)
+          headings << view->model()->headerData(section, Qt::Horizontal).toString();
+      }
+      english = velnor::ui::testing::EnglishTexts(chooser);
+      static_cast<QDialog&>(chooser).reject();
+    });
+    Click(c.button);
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_EQ(title, Q(c.title));
+    EXPECT_THAT(labels, ElementsAre(Q("Папка:"), Q("Имя файла:"), Q("Тип файлов:"), Q(c.accept),
+                                    Q("Отмена")));
+    EXPECT_THAT(headings, ElementsAre(Q("Имя"), Q("Размер"), Q("Тип"), Q("Дата изменения")));
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1String(" | ")).toStdString();
+  }
 }
 
 // --- Test dialog -------------------------------------------------------------------

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modal_watch.h"
+#include "visible_texts.h"
 #include "ui/qt_text.h"
 #include "velnor7/cp1251.h"
 
@@ -82,6 +85,42 @@ TEST(QtMessageBoxerTest, ShowsTheRequestAndAnswersTheButtonPressed) {
     EXPECT_EQ(shown.icon, c.icon);
     EXPECT_EQ(shown.buttons, c.buttons);
     EXPECT_EQ(shown.defaultButton, c.defaultButton);
+  }
+}
+
+// The test program's application has no translator, as a host's may have
+// none: the buttons still read Russian.
+TEST(QtMessageBoxerTest, EveryButtonReadsRussianWithoutATranslator) {
+  using Captions = std::vector<std::pair<QMessageBox::StandardButton, const char*>>;
+  const std::pair<MbButtons, Captions> cases[] = {
+      {MbButtons::YesNo, {{QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}}},
+      {MbButtons::YesNoCancel,
+       {{QMessageBox::Yes, "Да"}, {QMessageBox::No, "Нет"}, {QMessageBox::Cancel, "Отмена"}}},
+      {MbButtons::OkCancel, {{QMessageBox::Ok, "ОК"}, {QMessageBox::Cancel, "Отмена"}}},
+      {MbButtons::Ok, {{QMessageBox::Ok, "ОК"}}},
+  };
+  ASSERT_TRUE(QCoreApplication::translate("QPlatformTheme", "&Yes") == QLatin1String("&Yes"));
+  for (const auto& [buttons, captions] : cases) {
+    SCOPED_TRACE(static_cast<int>(buttons));
+    std::vector<std::pair<QMessageBox::StandardButton, QString>> shown;
+    QStringList english;
+    ModalWatch watch([&](QWidget& modal) {
+      auto& box = static_cast<QMessageBox&>(modal);
+      for (const auto& [button, caption] : captions) {
+        QAbstractButton* pressable = box.button(button);
+        shown.emplace_back(button, pressable ? pressable->text().remove(QLatin1Char('&')) : "");
+      }
+      english = velnor::ui::testing::EnglishTexts(box);
+      QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    QtMessageBoxer().Show({M("Сохранить изменения?"), M("Бонусы и скидки"), buttons,
+                           MbIcon::Warning});
+    ASSERT_TRUE(watch.Seen());
+    ASSERT_EQ(shown.size(), captions.size());
+    for (size_t i = 0; i < captions.size(); ++i) {
+      EXPECT_EQ(shown[i].second, QString::fromUtf8(captions[i].second));
+    }
+    EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1String(" | ")).toStdString();
   }
 }
 

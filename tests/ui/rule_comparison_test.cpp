@@ -29,6 +29,7 @@
 #include "support/log.h"
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
+#include "ui/tab_focus.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::ui {
@@ -286,6 +287,27 @@ TEST_F(CompareDiscountFormTest, ShowsWeekdaysDayListsAndThresholds) {
             QStringLiteral("1.00 = 5.00%\n10.00 = 1.50p."));
   EXPECT_EQ(Text("lb_Enable1"), QStringLiteral("Активна (включена)"));
   EXPECT_EQ(Text("lb_VidGSM2"), QStringLiteral("АИ-92"));
+}
+
+// Both threshold texts hand the focus on with Tab and back with Shift+Tab,
+// in the form's order, and take no tab character.
+TEST_F(CompareDiscountFormTest, TabAndShiftTabMoveOnFromBothThresholdTexts) {
+  using namespace velnor::ui::testing;
+  Compare([](CDiscount&, CDiscount&) {});
+  ASSERT_NO_FATAL_FAILURE(ActivateWindowOf(&form_));
+  for (const char* name : {"SkidkiMemo1", "SkidkiMemo2"}) {
+    SCOPED_TRACE(name);
+    auto* memo = Child<QPlainTextEdit>(name);
+    const QString text = memo->toPlainText();
+    QWidget* next = NeighbourInTabOrder(memo, true);
+    QWidget* previous = NeighbourInTabOrder(memo, false);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(previous, nullptr);
+
+    EXPECT_EQ(NameOf(FocusAfterKey(memo, false)), NameOf(next));
+    EXPECT_EQ(NameOf(FocusAfterKey(memo, true)), NameOf(previous));
+    EXPECT_EQ(memo->toPlainText(), text);
+  }
 }
 
 class CompareDiscountLogTest : public CompareDiscountFormTest {

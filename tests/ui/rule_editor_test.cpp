@@ -37,6 +37,7 @@
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
 #include "ui/qt_text.h"
+#include "ui/tab_focus.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::ui {
@@ -55,6 +56,10 @@ using velnor::testing::HostCall;
 using velnor::testing::MakeRule;
 using velnor::testing::SubType;
 using velnor::testing::TempDir;
+using velnor::ui::testing::ActivateWindowOf;
+using velnor::ui::testing::FocusAfterKey;
+using velnor::ui::testing::NameOf;
+using velnor::ui::testing::NeighbourInTabOrder;
 
 // Module text (CP1251) and Qt text of a UTF-8 literal.
 std::string M(const char* utf8) { return Utf8ToCp1251(utf8); }
@@ -549,26 +554,117 @@ TEST_F(ItemConfigTest, TheOperatorsWeekdaysMakeTheMask) {
 TEST_F(ItemConfigTest, AnOverlappingRuleIsRefusedAndTheEditorKeepsTheRewrittenLines) {
   const CDiscount& existing = AddRule(fresh, {.payment = 0, .gsm = "ВСЕ"});
   Prepare(-1, fresh);  // Ведомость +, ВСЕ, ВСЕ, all day: overlaps the existing rule
-  Memo()->setPlainText(Q("1=5%\n5%"));
+  Memo()->setPlainText(Q("1=5%\n1=7%"));
 
   Click("SaveBtn");
 
   EXPECT_THAT(ShownBoxes(), ElementsAre(Box("Пересечение временных интервалов.", "Error",
                                             MbButtons::Ok, MbIcon::Warning)));
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(Memo()->toPlainText(), Q("1.00 = 5.00%\n5% : Error"));
+  EXPECT_EQ(Memo()->toPlainText(), Q("1.00 = 5.00%\n1=7% : Exists"));
   EXPECT_EQ(Days()->count(), 11);
   ASSERT_EQ(fresh.Count(), 1);
   EXPECT_EQ(fresh.Get(0), &existing);
   EXPECT_THAT(RowsOf(existing), IsEmpty());
 }
 
-TEST_F(ItemConfigTest, AThresholdLineWithoutEqualsSignAddsNoRow) {
+// An unreadable line is the operator's row that would be lost: "OK" keeps the
+// editor open with the marked lines, says which they are and stores nothing.
+// A repeated level is no loss (its level has a row) and is saved as before.
+TEST_F(ItemConfigTest, AnUnreadableThresholdLineKeepsTheEditorOpenAndTheRuleAsItWas) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    bool closes;
+    const char* memoAfter;  // when the editor stays open
+    const char* box;        // the box's text, when one is shown
+    const char* selected;   // the line selected for mending
+    std::vector<Row> stored;
+  };
+  const std::vector<Row> before = {{1, 2, dtPercent}};
+  const Case cases[] = {
+      {"good lines are saved", "1 = 5%\n10=1.5р\n100=2\n", true, "", nullptr, "",
+       {{1, 5, dtPercent}, {10, 1.5L, dtMoney}, {100, 2, dtLitre}}},
+      {"a repeated level is saved without its line", "1=5%\n1=7%", true, "", nullptr, "",
+       {{1, 5, dtPercent}}},
+      {"a minus for the equals sign stops the save", "20.00 - 2%", false, "20.00 - 2% : Error",
+       "Не удалось прочитать строку порогов:\n1: 20.00 - 2%\n"
+       "Исправьте или удалите её: правило не сохранено.",
+       "20.00 - 2% : Error", before},
+      {"a decimal comma stops the save", "1=5%\n1,5 = 3%", false,
+       "1.00 = 5.00%\n1,5 = 3% : Error",
+       "Не удалось прочитать строку порогов:\n2: 1,5 = 3%\n"
+       "Исправьте или удалите её: правило не сохранено.",
+       "1,5 = 3% : Error", before},
+      {"mixed lines name every unreadable one", "1=5%\n1,5 = 3%\n1=7%\nabc\n10 = 1р", false,
+       "1.00 = 5.00%\n1,5 = 3% : Error\n1=7% : Exists\nabc : Error\n10.00 = 1.00р.",
+       "Не удалось прочитать строки порогов:\n2: 1,5 = 3%\n4: abc\n"
+       "Исправьте или удалите их: правило не сохранено.",
+       "1,5 = 3% : Error", before},
+      {"an empty line between rows stops the save", "1=5%\n\n2=6%", false,
+       "1.00 = 5.00%\n : Error\n2.00 = 6.00%",
+       "Не удалось прочитать строку порогов:\n2: \n"
+       "Исправьте или удалите её: правило не сохранено.",
+       " : Error", before},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.Clear();
+    boxes.ClearBoxes();
+    CDiscount& edited = AddRule(fresh, {.payment = 1, .gsm = "ДТ"});
+    edited.SetItem(dtPercent, 1, 2);
+    Prepare(0, fresh);
+    Memo()->setPlainText(Q(c.typed));
+
+    Click("SaveBtn");
+
+    EXPECT_EQ(dialog->isVisible(), !c.closes);
+    ASSERT_EQ(fresh.Count(), 1);
+    EXPECT_THAT(RowsOf(*fresh.Get(0)), ::testing::ElementsAreArray(c.stored));
+    if (c.closes) {
+      EXPECT_NE(fresh.Get(0), &edited);
+      EXPECT_THAT(boxes.Boxes(), IsEmpty());
+      continue;
+    }
+    EXPECT_EQ(fresh.Get(0), &edited);
+    EXPECT_EQ(Memo()->toPlainText(), Q(c.memoAfter));
+    EXPECT_THAT(ShownBoxes(),
+                ElementsAre(Box(c.box, "Бонусы и скидки", MbButtons::Ok, MbIcon::Warning)));
+    EXPECT_EQ(Memo()->textCursor().selectedText(), Q(c.selected));
+  }
+}
+
+TEST_F(ItemConfigTest, AMendedOrDeletedLineIsSavedOnTheNextOk) {
+  for (const char* mended : {"1=5%\n1.5 = 3%", "1=5%"}) {
+    SCOPED_TRACE(mended);
+    fresh.Clear();
+    Prepare(-1, fresh);
+    Memo()->setPlainText(Q("1=5%\n1,5 = 3%"));
+    Click("SaveBtn");
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(fresh.Count(), 0);
+
+    Memo()->setPlainText(Q(mended));
+    Click("SaveBtn");
+
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(fresh.Count(), 1);
+    EXPECT_EQ(RowsOf(*fresh.Get(0)).front(), (Row{1, 5, dtPercent}));
+  }
+}
+
+// A tab character would make the line unreadable: Tab moves on instead, in
+// the form's order (fuel, thresholds, "Вкл.").
+TEST_F(ItemConfigTest, TabAndShiftTabMoveOnFromTheThresholdLines) {
   Prepare(-1, fresh);
-  Memo()->setPlainText(Q("abc\n2 = 3%"));
-  Click("SaveBtn");
-  ASSERT_EQ(fresh.Count(), 1);
-  EXPECT_THAT(RowsOf(*fresh.Get(0)), ElementsAre(Row{2, 3, dtPercent}));
+  ASSERT_NO_FATAL_FAILURE(ActivateWindowOf(dialog.get()));
+  Memo()->setPlainText(Q("1.00 = 5.00%"));
+  EXPECT_EQ(NeighbourInTabOrder(Memo(), true), Child<QWidget>("EnabledCB"));
+  EXPECT_EQ(NeighbourInTabOrder(Memo(), false), Child<QWidget>("GSMCB"));
+
+  EXPECT_EQ(NameOf(FocusAfterKey(Memo(), false)), "EnabledCB");
+  EXPECT_EQ(NameOf(FocusAfterKey(Memo(), true)), "GSMCB");
+  EXPECT_EQ(Memo()->toPlainText(), Q("1.00 = 5.00%"));
 }
 
 TEST_F(ItemConfigTest, ARuleInForceIsOnlyShown) {
