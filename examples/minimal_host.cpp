@@ -91,7 +91,9 @@ void AskForOneSale(const std::filesystem::path& windows) {
   setenv("VELNOR_WINDIR", windows.c_str(), 1);
   setenv("VELNOR_REGISTRY", (windows / "registry.db").c_str(), 1);
 
-  velnor::Velnor7Module module(VELNOR7_MODULE);  // unloaded when it goes out of scope
+  // Unloaded when it goes out of scope; the libraries it brought along (Qt,
+  // SQLite) stay, since some of them leak memory when unloaded.
+  velnor::Velnor7Module module(VELNOR7_MODULE, velnor::Velnor7Module::Dependencies::kKeepLoaded);
   const velnor::Velnor7Api& api = module.Api();
   velnor::Variant rules;
   api.Init(1, &rules, 0, &HostPrice, &HostRequest);
