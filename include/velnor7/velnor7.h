@@ -85,9 +85,6 @@ enum : int32_t {
   // Every SaveDscInfoEx2/Ex3, `param` = KAArg, before anything else: Boolean
   // True marks a KA sale, any other answer does not. A failure raises.
   kRequestKaFlag = 55,
-  // The first Init of a load: an integer above 0, the address of the host's
-  // HostPaymentList, which the module keeps until unload. A failure shows the
-  // version conflict message box and Init raises.
   // Init, until the module has the list (so once per load): an integer above
   // 0, the address of the host's HostPaymentList, kept until unload. A failure
   // shows the version conflict message box and Init raises.
