@@ -23,6 +23,7 @@
 #include "ui/form_builder.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
+#include "ui/time_box.h"
 #include "velnor7/exception.h"
 #include "velnor7/format.h"
 
@@ -103,7 +104,7 @@ void TTestForm::CreateControls() {
                                        {8, 39, 265, 17});
 
   PlaceLabel(this, "Label5", QStringLiteral("Дата и время для рассчета скидки"), {8, 80});
-  timePicker_ = Place<QTimeEdit>(this, "DateTimePicker2", {8, 99, 113, 21});
+  timePicker_ = Place<TimeBox>(this, "DateTimePicker2", {8, 99, 113, 21});
   timePicker_->setDisplayFormat("H:mm:ss");
   datePicker_ = Place<QDateEdit>(this, "DateTimePicker1", {129, 99, 145, 21});
   datePicker_->setDisplayFormat("dd.MM.yyyy");

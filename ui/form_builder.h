@@ -42,6 +42,14 @@ QLabel* PlaceHeading(QWidget* parent, const char* name, const QString& caption,
                      const QRect& geometry,
                      Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignTop);
 
+// Qt draws a group box's frame line and title inside the box's own
+// rectangle, where the forms' positions put the first controls. The controls
+// of every group box under `form` move right and down together, just enough
+// to clear them, and a box grows by what its moved controls then need; the
+// forms' positions stay the layout's intent, every other control keeps its
+// place. Call once the form's controls are placed.
+void KeepControlsOffGroupFrames(QWidget* form);
+
 void SetTextColour(QWidget* widget, const QColor& colour);
 // Fills the widget's background with `colour`.
 void SetBackground(QWidget* widget, const QColor& colour);

@@ -34,6 +34,7 @@
 #include "ui/form_builder.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
+#include "ui/time_box.h"
 #include "velnor7/datetime.h"
 #include "velnor7/exception.h"
 
@@ -52,7 +53,7 @@ platform::MbResult Say(const char* text, const char* caption, MbButtons buttons 
 }
 
 QTimeEdit* PlaceTimePicker(QWidget* parent, const char* name, QPoint topLeft) {
-  auto* picker = Place<QTimeEdit>(parent, name, {topLeft, QSize(65, 21)});
+  auto* picker = Place<TimeBox>(parent, name, {topLeft, QSize(65, 21)});
   picker->setDisplayFormat(QStringLiteral("HH:mm"));
   return picker;
 }
@@ -145,6 +146,7 @@ TfmItemConfig::TfmItemConfig(CDiscountList& currentRules, QWidget* parent)
   CreateThresholdControls();
   CreateDayListControls(CreateTimeControls());
   CreateButtons();
+  KeepControlsOffGroupFrames(this);
   datesBinding_ = std::make_unique<CheckListBinding>(dates_, *datesView_);
   WireEvents();
 }

@@ -10,14 +10,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -242,6 +246,57 @@ TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
     for (int c = 0; c < view->columnCount(); ++c) titles << view->headerItem()->text(c);
     EXPECT_THAT(titles, ElementsAre(Q("№"), Q("Вид оплаты"), Q("ГСМ"), Q("Период"), Q("Примечание")));
   }
+}
+
+// Qt draws a group box's frame line and title inside the box: in each of the
+// four dialogs every control of a group box lies inside the box's contents
+// as the style draws them, clear of the title, and no box covers a control
+// beside it.
+TEST_F(ConfigDialogTest, NoControlLiesOnAGroupBoxFrameOrTitle) {
+  Open();
+  testForm = std::make_unique<TTestForm>();
+  QStringList boxesChecked;
+  for (QWidget* form : std::initializer_list<QWidget*>{dialog.get(), editor.get(), compare.get(),
+                                                        testForm.get()}) {
+    form->show();
+    for (const QGroupBox* box : form->findChildren<QGroupBox*>()) {
+      SCOPED_TRACE(::testing::Message() << form->objectName().toStdString() << "/"
+                                        << box->objectName().toStdString());
+      boxesChecked << box->objectName();
+      QStyleOptionGroupBox option;
+      option.initFrom(box);
+      option.text = box->title();
+      option.lineWidth = 1;
+      option.midLineWidth = 0;
+      option.textAlignment = box->alignment();
+      option.subControls = QStyle::SC_GroupBoxFrame;
+      if (!box->title().isEmpty()) option.subControls |= QStyle::SC_GroupBoxLabel;
+      if (box->isFlat()) option.features |= QStyleOptionFrame::Flat;
+      const QRect contents = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                          QStyle::SC_GroupBoxContents, box);
+      const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxLabel, box);
+      ASSERT_FALSE(title.isEmpty());
+      for (const QWidget* control : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect place = control->geometry();
+        EXPECT_TRUE(contents.contains(place))
+            << control->objectName().toStdString() << " at " << place.x() << "," << place.y()
+            << " " << place.width() << "x" << place.height() << ", contents " << contents.x()
+            << "," << contents.y() << " " << contents.width() << "x" << contents.height();
+        EXPECT_FALSE(place.intersects(title)) << control->objectName().toStdString();
+      }
+      for (const QWidget* sibling :
+           box->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling == box) continue;
+        EXPECT_FALSE(sibling->geometry().intersects(box->geometry()))
+            << sibling->objectName().toStdString();
+      }
+    }
+  }
+  // The rule editor's groups, so that the check above has something to see.
+  EXPECT_THAT(boxesChecked, ::testing::IsSupersetOf({QStringLiteral("GroupBox1"),
+                                                     QStringLiteral("GroupBox2"),
+                                                     QStringLiteral("GroupBox3")}));
 }
 
 TEST_F(ConfigDialogTest, WithBothListsEmptyOpensInEditModeAndEditDeleteDoNothing) {

@@ -215,6 +215,28 @@ TEST_F(TestFormTest, MatchesAtThePickedMomentAndShowsItInTheCaption) {
   EXPECT_EQ(Child<QTimeEdit>("DateTimePicker2")->time(), QTime(17, 45, 10));
 }
 
+// The moment's time box overtypes the hour, then the minutes, from the
+// focus on; the seconds stay.
+TEST_F(TestFormTest, TypedDigitsOvertypeTheHourThenTheMinutes) {
+  const struct {
+    const char* typed;
+    QTime result;
+  } cases[] = {{"21", QTime(21, 45, 10)}, {"2130", QTime(21, 30, 10)}, {"0705", QTime(7, 5, 10)}};
+  form_.show();
+  form_.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form_));
+  QTimeEdit* picker = Child<QTimeEdit>("DateTimePicker2");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Child<QComboBox>("PaymentCB")->setFocus();
+    picker->setTime(QTime(17, 45, 10));
+    picker->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(picker->hasFocus());
+    QTest::keyClicks(picker, QLatin1String(c.typed));
+    EXPECT_EQ(picker->time(), c.result);
+  }
+}
+
 // Modal showing as the main dialog does it; every way out clears the flag.
 TEST_F(TestFormTest, ClosingClearsTheTestClockFlag) {
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {

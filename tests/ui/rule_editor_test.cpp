@@ -24,6 +24,7 @@
 #include <QTimeEdit>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -259,17 +260,42 @@ TEST_F(ItemConfigTest, ControlsHaveTheFormsNamesCaptionsAndPlaces) {
       {"SaveBtn", "fmItemConfig", {205, 367, 83, 25}, "OK"},
       {"CancelBtn", "fmItemConfig", {294, 367, 83, 25}, "Отмена"},
   };
+  // The controls of a group box move together off its frame and title (one
+  // shift per box, right and down only); a box keeps its place and grows by
+  // no more than that shift.
+  std::map<QString, QPoint> shifts;
+  std::map<QString, QSize> boxSizes;
+  const auto shiftIn = [&shifts](const QWidget* parent, QPoint place, QPoint actual) {
+    if (!qobject_cast<const QGroupBox*>(parent)) return QPoint();
+    return shifts.try_emplace(parent->objectName(), actual - place).first->second;
+  };
   for (const auto& control : controls) {
     SCOPED_TRACE(control.name);
     const QWidget* widget = Child<QWidget>(control.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(control.parent));
-    EXPECT_EQ(widget->geometry(), control.place);
+    const QPoint shift = shiftIn(widget->parentWidget(), control.place.topLeft(), widget->pos());
+    EXPECT_EQ(widget->pos(), control.place.topLeft() + shift);
+    if (qobject_cast<const QGroupBox*>(widget)) {
+      EXPECT_EQ(widget->pos(), control.place.topLeft());
+      boxSizes[widget->objectName()] = control.place.size();
+    } else {
+      EXPECT_EQ(widget->size(), control.place.size());
+    }
     if (!control.caption) continue;
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
       EXPECT_EQ(button->text(), Q(control.caption));
     else
       EXPECT_EQ(qobject_cast<const QGroupBox*>(widget)->title(), Q(control.caption));
+  }
+  for (const auto& [box, shift] : shifts) {
+    EXPECT_GE(shift.x(), 0) << box.toStdString();
+    EXPECT_GE(shift.y(), 0) << box.toStdString();
+    const QSize growth = Child<QGroupBox>(box.toLatin1().constData())->size() - boxSizes[box];
+    EXPECT_GE(growth.width(), 0) << box.toStdString();
+    EXPECT_GE(growth.height(), 0) << box.toStdString();
+    EXPECT_LE(growth.width(), shift.x()) << box.toStdString();
+    EXPECT_LE(growth.height(), shift.y()) << box.toStdString();
   }
   const struct {
     const char* name;
@@ -284,7 +310,7 @@ TEST_F(ItemConfigTest, ControlsHaveTheFormsNamesCaptionsAndPlaces) {
     const QLabel* widget = Child<QLabel>(label.name);
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(label.parent));
-    EXPECT_EQ(widget->pos(), label.place);
+    EXPECT_EQ(widget->pos(), label.place + shiftIn(widget->parentWidget(), label.place, widget->pos()));
     EXPECT_EQ(widget->text(), Q(label.caption));
   }
 }
@@ -307,6 +333,38 @@ TEST_F(ItemConfigTest, InputsHaveTheirKindsRangesAndHint) {
   for (const char* name : {"PaymentCB", "Param0CB", "GSMCB"})
     EXPECT_FALSE(Combo(name)->isEditable()) << name;
   EXPECT_TRUE(Button("SaveBtn")->isDefault());
+}
+
+// Digits typed into a time box that has just taken the focus overtype the
+// hour, and after two of them the minutes, whatever gave it the focus.
+TEST_F(ItemConfigTest, TypedDigitsOvertypeTheHourThenTheMinutes) {
+  Prepare(-1, fresh);
+  ActivateWindowOf(dialog.get());
+  Check("AllTimeCB")->setChecked(false);
+  const struct {
+    const char* typed;
+    QTime result;
+  } cases[] = {
+      {"21", QTime(21, 5)},  {"2130", QTime(21, 30)}, {"0745", QTime(7, 45)},
+      {"9", QTime(9, 5)},    {"235", QTime(23, 5)},
+  };
+  for (const char* name : {"BegTime1", "EndTime1"}) {
+    for (const Qt::FocusReason reason :
+         {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
+      for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << name << " reason " << reason << " typed " << c.typed);
+        QTimeEdit* picker = Picker(name);
+        Memo()->setFocus();
+        picker->setTime(QTime(0, 5));
+        picker->setFocus(reason);
+        QApplication::processEvents();
+        ASSERT_TRUE(picker->hasFocus());
+        EXPECT_EQ(picker->currentSection(), QDateTimeEdit::HourSection);
+        QTest::keyClicks(picker, QLatin1String(c.typed));
+        EXPECT_EQ(picker->time(), c.result);
+      }
+    }
+  }
 }
 
 TEST_F(ItemConfigTest, NewRuleStartsWithTheDefaults) {
