@@ -349,6 +349,8 @@ TEST_F(ItemConfigTest, TypedDigitsOvertypeTheHourThenTheMinutes) {
       {"9", QTime(9, 5)},    {"235", QTime(23, 5)},
   };
   for (const char* name : {"BegTime1", "EndTime1"}) {
+    // A click at the left edge of the text would leave the cursor before the
+    // hour's digits.
     for (const Qt::FocusReason reason :
          {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
       for (const auto& c : cases) {
@@ -356,7 +358,13 @@ TEST_F(ItemConfigTest, TypedDigitsOvertypeTheHourThenTheMinutes) {
         QTimeEdit* picker = Picker(name);
         Memo()->setFocus();
         picker->setTime(QTime(0, 5));
-        picker->setFocus(reason);
+        if (reason == Qt::MouseFocusReason) {
+          QLineEdit* text = picker->findChild<QLineEdit*>();
+          ASSERT_NE(text, nullptr);
+          QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+        } else {
+          picker->setFocus(reason);
+        }
         QApplication::processEvents();
         ASSERT_TRUE(picker->hasFocus());
         EXPECT_EQ(picker->currentSection(), QDateTimeEdit::HourSection);
