@@ -272,7 +272,7 @@ TEST_F(ConfigurationFlowTest, AHostApplicationKeepsItsTranslators) {
 TEST(OwnApplicationChild, DISABLED_SpeaksRussian) {
   const char* directory = getenv("VELNOR_UI_TESTS_DIRECTORY");
   if (getenv("VELNOR_UI_TESTS_WITHOUT_APPLICATION") == nullptr || directory == nullptr) {
-    GTEST_SKIP() << "runs only in the child process of OwnApplicationTest";
+    FAIL() << "runs only as the child process that OwnApplicationTest starts";
   }
   const std::filesystem::path dir(directory);
   FakeHost host;
@@ -335,26 +335,32 @@ TEST(OwnApplicationChild, DISABLED_SpeaksRussian) {
   state.dialogs.reset();
 }
 
-TEST(OwnApplicationTest, TheModulesOwnApplicationSpeaksRussian) {
-  TempDir temp;
-  QProcess child;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("QT_QPA_PLATFORM", "offscreen");
+// Runs the disabled test `filter` of this program in a child process without
+// a QApplication, in `environment` plus the child's markers; its stderr.
+std::string RunChildTest(QProcessEnvironment environment, const TempDir& temp, const char* filter) {
   environment.insert("VELNOR_UI_TESTS_WITHOUT_APPLICATION", "1");
   environment.insert("VELNOR_UI_TESTS_DIRECTORY", QString::fromStdString(temp.Path().string()));
-  // The dialog state goes to a throwaway settings directory.
-  environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+  QProcess child;
   child.setProcessEnvironment(environment);
   child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=OwnApplicationChild.DISABLED_SpeaksRussian"});
-  ASSERT_TRUE(child.waitForFinished(60000));
+              {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + filter});
+  EXPECT_TRUE(child.waitForFinished(60000));
   const std::string out = child.readAllStandardOutput().toStdString();
   const std::string err = child.readAllStandardError().toStdString();
   EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child.exitCode(), 0) << out << err;
   EXPECT_THAT(out, HasSubstr("[  PASSED  ] 1 test"));
   EXPECT_THAT(out, ::testing::Not(HasSubstr("SKIPPED")));
+  return err;
+}
+
+TEST(OwnApplicationTest, TheModulesOwnApplicationSpeaksRussian) {
+  TempDir temp;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  // The dialog state goes to a throwaway settings directory.
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString((temp / "config").string()));
+  RunChildTest(environment, temp, "OwnApplicationChild.DISABLED_SpeaksRussian");
 }
 
 // Run by NoDisplayTest in a process of its own, without a QApplication and
@@ -362,7 +368,7 @@ TEST(OwnApplicationTest, TheModulesOwnApplicationSpeaksRussian) {
 TEST(NoDisplayChild, DISABLED_ConfigurationFailsSayingWhy) {
   const char* directory = getenv("VELNOR_UI_TESTS_DIRECTORY");
   if (getenv("VELNOR_UI_TESTS_WITHOUT_APPLICATION") == nullptr || directory == nullptr) {
-    GTEST_SKIP() << "runs only in the child process of NoDisplayTest";
+    FAIL() << "runs only as the child process that NoDisplayTest starts";
   }
   const std::filesystem::path dir(directory);
   ModuleLog().Start(dir / "host", ".LOG");
@@ -379,24 +385,12 @@ TEST(NoDisplayChild, DISABLED_ConfigurationFailsSayingWhy) {
 
 TEST(NoDisplayTest, ConfigurationFailsAndSaysSoOnStderrAndInTheLog) {
   TempDir temp;
-  QProcess child;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     environment.remove(QString::fromLatin1(name));
   }
-  environment.insert("VELNOR_UI_TESTS_WITHOUT_APPLICATION", "1");
-  environment.insert("VELNOR_UI_TESTS_DIRECTORY", QString::fromStdString(temp.Path().string()));
-  child.setProcessEnvironment(environment);
-  child.start(QCoreApplication::applicationFilePath(),
-              {"--gtest_also_run_disabled_tests",
-               "--gtest_filter=NoDisplayChild.DISABLED_ConfigurationFailsSayingWhy"});
-  ASSERT_TRUE(child.waitForFinished(60000));
-  const std::string out = child.readAllStandardOutput().toStdString();
-  const std::string err = child.readAllStandardError().toStdString();
-  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(child.exitCode(), 0) << out << err;
-  EXPECT_THAT(out, HasSubstr("[  PASSED  ] 1 test"));
-  EXPECT_THAT(out, ::testing::Not(HasSubstr("SKIPPED")));
+  const std::string err =
+      RunChildTest(environment, temp, "NoDisplayChild.DISABLED_ConfigurationFailsSayingWhy");
   EXPECT_THAT(err, HasSubstr(kNoDisplay));
 }
 
