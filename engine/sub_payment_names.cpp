@@ -20,19 +20,18 @@ std::vector<std::string> Texts(const Variant& names) {
 }  // namespace
 
 Variant LoadSubPaymentNames(int32_t code) {
-  std::string sql;
+  const char* sql = nullptr;
   switch (code % 100) {
     case 4:
-      sql = "SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = ";
+      sql = "SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = $1";
       break;
     case 8:
-      sql = "SELECT DISTINCT Name FROM OrgDog WHERE VidOplat = ";
+      sql = "SELECT DISTINCT Name FROM OrgDog WHERE VidOplat = $1";
       break;
     default:  // no other payment type keeps sub-types in the database
       return Variant::Array(0, -1);
   }
-  sql += std::to_string(code);
-  const std::vector<platform::Row> rows = platform::OpenDatabaseAlias("azs")->Query(sql);
+  const std::vector<platform::Row> rows = platform::OpenDatabaseAlias("azs")->Query(sql, {Variant(code)});
   Variant names = Variant::Array(0, static_cast<int>(rows.size()) - 1);
   for (size_t i = 0; i < rows.size(); ++i) {
     const Variant& name = rows[i].at(0);

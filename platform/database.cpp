@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/paths.h"
+#include "postgres/uri.h"
 #include "platform/sqlite_connection.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -29,9 +30,10 @@ public:
     db_.Execute("PRAGMA schema_version", "cannot read the database");
   }
 
-  std::vector<Row> Query(std::string_view sql) override {
+  std::vector<Row> Query(std::string_view sql, const std::vector<Variant>& parameters) override {
     std::string action = "query \"" + std::string(sql) + "\" failed";
     SqliteStatement st(db_, Cp1251ToUtf8(sql), action);
+    for (size_t i = 0; i < parameters.size(); ++i) Bind(st, i + 1, parameters[i], action);
     std::vector<Row> rows;
     while (st.Step()) {
       int columns = sqlite3_column_count(st.Handle());
@@ -44,6 +46,38 @@ public:
   }
 
 private:
+  // Binds $n by its name: SQLite numbers named parameters by first appearance.
+  void Bind(SqliteStatement& st, size_t number, const Variant& value, const std::string& action) {
+    const std::string name = "$" + std::to_string(number);
+    const int index = sqlite3_bind_parameter_index(st.Handle(), name.c_str());
+    if (index == 0) db_.Fail(action, "the statement has no parameter " + name);
+    int rc = SQLITE_OK;
+    switch (value.Type()) {
+      case VarType::Empty:
+      case VarType::Null:
+        rc = sqlite3_bind_null(st.Handle(), index);
+        break;
+      case VarType::Boolean:
+        rc = sqlite3_bind_int64(st.Handle(), index, value.ToBool() ? 1 : 0);
+        break;
+      case VarType::Double:
+      case VarType::Currency:
+      case VarType::Date:
+        rc = sqlite3_bind_double(st.Handle(), index, static_cast<double>(value.ToDouble()));
+        break;
+      case VarType::String: {
+        const std::string utf8 = Cp1251ToUtf8(value.StringRef());
+        rc = sqlite3_bind_text(st.Handle(), index, utf8.data(), static_cast<int>(utf8.size()),
+                               SQLITE_TRANSIENT);
+        break;
+      }
+      default:
+        rc = sqlite3_bind_int64(st.Handle(), index, value.ToInt64());
+        break;
+    }
+    if (rc != SQLITE_OK) db_.Fail(action);
+  }
+
   Variant Cell(const SqliteStatement& st, int column, const std::string& action) {
     switch (sqlite3_column_type(st.Handle(), column)) {
       case SQLITE_INTEGER:
@@ -82,6 +116,7 @@ std::unique_ptr<Database> OpenSqliteDatabase(const std::filesystem::path& file) 
 std::unique_ptr<Database> OpenDatabaseAlias(std::string_view alias) {
   std::filesystem::path file = AliasDatabasePath(alias);
   try {
+    if (postgres::IsPostgresUri(file.native())) return OpenPostgresDatabase(file.native());
     return OpenSqliteDatabase(file);
   } catch (const Exception& e) {
     throw Exception("Database alias \"" + std::string(alias) + "\": " + e.what());

@@ -4,7 +4,8 @@
 //                      (~/.local/share/velnor7/windows)
 //   registry store     $VELNOR_REGISTRY, else registry.db beside the Windows
 //                      directory (in its parent directory)
-//   database "azs"     $VELNOR_DB_AZS, else azs.db in the Windows directory
+//   database "azs"     $VELNOR_DB_AZS (a SQLite file or a PostgreSQL URI),
+//                      else azs.db in the Windows directory
 //   host program       /proc/self/exe
 #pragma once
 

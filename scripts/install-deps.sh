@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
+  libpq-dev postgresql
   faketime python3
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-liberation xvfb xauth
   locales lintian

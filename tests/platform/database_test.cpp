@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "platform/azs_rows.h"
 #include "temp_dir.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -25,61 +26,14 @@ using velnor::testing::ReadFileBytes;
 using velnor::testing::TempDir;
 using velnor::testing::WriteFileBytes;
 
-// The host's tables as the module queries them; the CP1251 literals of this
-// file are stored as UTF-8, as the host keeps its text.
-constexpr const char* kFixture =
-    "CREATE TABLE OrgDog(Name TEXT, GSMName TEXT, Skidka REAL, VidOplat INTEGER);"
-    "INSERT INTO OrgDog VALUES('ООО Альфа', 'АИ-92', 5.0, 8);"
-    "INSERT INTO OrgDog VALUES('ООО Альфа', 'АИ-92', 5.0, 8);"
-    "INSERT INTO OrgDog VALUES('ООО Альфа', 'ДТ', 3.5, 8);"
-    "INSERT INTO OrgDog VALUES('Бета', 'АИ-95', 2.0, 108);"
-    "INSERT INTO OrgDog VALUES('', 'АИ-92', 1.0, 8);"
-    "CREATE TABLE vdContractor(Name TEXT, IsDelete BOOLEAN, VidOplat INTEGER);"
-    "INSERT INTO vdContractor VALUES('Гамма', 0, 4);"
-    "INSERT INTO vdContractor VALUES('Дельта', 1, 4);"
-    "INSERT INTO vdContractor VALUES('Ёж', 0, 104);"
-    "INSERT INTO vdContractor VALUES('Омега', 0, 4);";
-
 std::filesystem::path CreateAzsDatabase(const TempDir& dir) {
   std::filesystem::path file = dir / "azs.db";
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, Cp1251ToUtf8(kFixture).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+  EXPECT_EQ(sqlite3_exec(db, Cp1251ToUtf8(kAzsTables).c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
       << sqlite3_errmsg(db);
   sqlite3_close(db);
   return file;
-}
-
-// A cell as "<type>:<value>", so whole rows compare in one matcher.
-std::string Cell(const Variant& v) {
-  char number[40];
-  switch (v.Type()) {
-    case VarType::Null:
-      return "Null";
-    case VarType::Integer:
-      return "Integer:" + std::to_string(v.ToInt64());
-    case VarType::Int64:
-      return "Int64:" + std::to_string(v.ToInt64());
-    case VarType::Double:
-      std::snprintf(number, sizeof number, "%.17g", static_cast<double>(v.ToDouble()));
-      return std::string("Double:") + number;
-    case VarType::String:
-      return "String:" + v.StringRef();
-    default:
-      return v.TypeName();
-  }
-}
-
-using Cells = std::vector<std::string>;
-
-std::vector<Cells> Rows(const std::vector<Row>& rows) {
-  std::vector<Cells> out;
-  for (const Row& row : rows) {
-    Cells cells;
-    for (const Variant& v : row) cells.push_back(Cell(v));
-    out.push_back(cells);
-  }
-  return out;
 }
 
 std::string ErrorOf(const std::function<void()>& action) {
@@ -100,27 +54,17 @@ protected:
 };
 
 TEST_F(AzsDatabase, TheModulesStatementsReturnTheirRowsInCp1251) {
-  const struct {
-    const char* sql;
-    std::vector<Cells> rows;
-  } cases[] = {
-      {"SELECT  DISTINCT Name, GSMName, Skidka FROM OrgDog",
-       {{"String:ООО Альфа", "String:АИ-92", "Double:5"},
-        {"String:ООО Альфа", "String:ДТ", "Double:3.5"},
-        {"String:Бета", "String:АИ-95", "Double:2"},
-        {"String:", "String:АИ-92", "Double:1"}}},
-      {"SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = 4",
-       {{"String:Гамма"}, {"String:Омега"}}},
-      {"SELECT Name FROM vdContractor WHERE IsDelete=False and VidOplat = 104", {{"String:Ёж"}}},
-      {"SELECT DISTINCT Name FROM OrgDog where VidOplat = 8", {{"String:ООО Альфа"}, {"String:"}}},
-      {"SELECT DISTINCT Name FROM OrgDog WHERE VidOplat = 108", {{"String:Бета"}}},
-      {"SELECT GSMName FROM OrgDog WHERE Name = 'Бета'", {{"String:АИ-95"}}},
-      {"SELECT Name FROM vdContractor WHERE VidOplat = 9", {}},
-  };
-  for (const auto& c : cases) {
+  for (const StatementCase& c : kModuleStatements) {
     SCOPED_TRACE(c.sql);
-    EXPECT_THAT(Rows(db_->Query(c.sql)), UnorderedElementsAreArray(c.rows));
+    EXPECT_THAT(Rows(db_->Query(c.sql, c.parameters)), UnorderedElementsAreArray(c.rows));
   }
+}
+
+TEST_F(AzsDatabase, ParametersBindByTheirNumberAndAMissingOneRaises) {
+  EXPECT_THAT(Rows(db_->Query("SELECT $2, $1, $2", {Variant(7), Variant("Ёж")})),
+              ElementsAre(Cells{"String:Ёж", "Integer:7", "String:Ёж"}));
+  EXPECT_THAT(ErrorOf([&] { db_->Query("SELECT $1", {Variant(1), Variant(2)}); }),
+              HasSubstr("the statement has no parameter $2"));
 }
 
 TEST_F(AzsDatabase, EachStorageClassBecomesItsVariantType) {

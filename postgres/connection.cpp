@@ -1,0 +1,158 @@
+#include "postgres/connection.h"
+
+#include <libpq-fe.h>
+#include <stdlib.h>
+
+#include <charconv>
+#include <cmath>
+
+#include "postgres/uri.h"
+#include "velnor7/exception.h"
+
+namespace velnor::postgres {
+
+namespace {
+
+// Type OIDs of the built-in types (pg_type.h).
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700;
+
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+void Replace(std::string& text, const std::string& secret) {
+  if (secret.empty()) return;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+    text.replace(at, secret.size(), "***");
+}
+
+// The password libpq would use from the URI, decoded, if the URI parses.
+std::vector<std::string> Secrets(const std::string& uri) {
+  std::vector<std::string> secrets;
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
+  PQfreemem(error);
+  if (options) {
+    for (PQconninfoOption* option = options; option->keyword; ++option)
+      if (std::string_view(option->keyword) == "password" && option->val) secrets.push_back(option->val);
+    PQconninfoFree(options);
+  }
+  if (const char* password = getenv("PGPASSWORD")) secrets.push_back(password);
+  return secrets;
+}
+
+}  // namespace
+
+Result::~Result() { PQclear(result_); }
+int Result::Rows() const { return PQntuples(result_); }
+int Result::Columns() const { return PQnfields(result_); }
+std::string Result::ColumnName(int column) const { return PQfname(result_, column); }
+bool Result::IsNull(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+
+ColumnKind Result::Kind(int column) const {
+  switch (PQftype(result_, column)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+      return ColumnKind::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+      return ColumnKind::Float;
+    case kBool:
+      return ColumnKind::Boolean;
+    default:
+      return ColumnKind::Text;
+  }
+}
+
+std::string_view Result::Text(int row, int column) const {
+  return std::string_view(PQgetvalue(result_, row, column),
+                          static_cast<size_t>(PQgetlength(result_, row, column)));
+}
+
+bool Result::Succeeded() const {
+  const ExecStatusType status = PQresultStatus(result_);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+long Result::Affected() const { return strtol(PQcmdTuples(result_), nullptr, 10); }
+
+Connection::Connection(std::string_view role, const std::string& uri, bool readOnly)
+    : prefix_(std::string(role) + " " + RedactedUri(uri)), secrets_(Secrets(uri)) {
+  // The URI is libpq's "dbname"; the later keywords override what it says.
+  const char* keywords[] = {"dbname", "client_encoding", "options", "connect_timeout", nullptr};
+  const char* values[] = {uri.c_str(), "UTF8",
+                          readOnly ? "-c default_transaction_read_only=on" : "", "10", nullptr};
+  conn_ = PQconnectdbParams(keywords, values, 1);
+  if (!conn_) Fail("cannot connect", "out of memory");
+  if (PQstatus(conn_) != CONNECTION_OK) Fail("cannot connect", PQerrorMessage(conn_));
+  // Notices (e.g. of a rolled-back transaction) are no business of the host's terminal.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+}
+
+Connection::~Connection() { PQfinish(conn_); }
+
+std::string Connection::Scrubbed(std::string text) const {
+  for (const std::string& secret : secrets_) Replace(text, secret);
+  return text;
+}
+
+void Connection::Fail(std::string_view action, std::string_view reason) const {
+  throw Exception(Scrubbed(prefix_ + ": " + std::string(action) + ": " + TrimEnd(std::string(reason))));
+}
+
+Result Connection::Run(const std::string& sql, const std::vector<Parameter>& parameters,
+                       std::string_view action) {
+  std::vector<const char*> values;
+  values.reserve(parameters.size());
+  for (const Parameter& parameter : parameters) values.push_back(parameter ? parameter->c_str() : nullptr);
+  Result result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0));
+  if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
+  return result;
+}
+
+void Connection::RunScript(const std::string& sql, std::string_view action) {
+  Result result(PQexec(conn_, sql.c_str()));
+  if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+  connection_.Run("BEGIN", "cannot begin a transaction");
+}
+
+Transaction::~Transaction() {
+  if (!open_) return;
+  try {
+    connection_.Run("ROLLBACK", "cannot roll back");
+  } catch (const Exception&) {
+    // A broken connection has rolled back on the server already.
+  }
+}
+
+void Transaction::Commit() {
+  open_ = false;
+  connection_.Run("COMMIT", "cannot commit");
+}
+
+std::string FloatText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string QuoteIdentifier(std::string_view name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace velnor::postgres

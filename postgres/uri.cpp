@@ -1,0 +1,69 @@
+#include "postgres/uri.h"
+
+namespace velnor::postgres {
+
+namespace {
+
+constexpr std::string_view kHidden = "***";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Replaces the value of every "password=" parameter of a query string.
+std::string RedactQuery(std::string_view query) {
+  std::string out;
+  size_t start = 0;
+  while (start <= query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view parameter = query.substr(start, end - start);
+    if (StartsWith(parameter, "password=")) {
+      out += "password=";
+      out += kHidden;
+    } else {
+      out += parameter;
+    }
+    if (end == query.size()) break;
+    out += '&';
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsPostgresUri(std::string_view text) {
+  return StartsWith(text, "postgresql://") || StartsWith(text, "postgres://");
+}
+
+std::string RedactedUri(std::string_view uri) {
+  const size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return std::string(uri);
+  const size_t authorityStart = scheme + 3;
+  const size_t query = uri.find('?', authorityStart);
+  std::string_view beforeQuery = uri.substr(0, query);
+  // The user information ends at the last "@" before the query, so a
+  // password with a raw "@" or "/" (libpq wants them percent-encoded) is
+  // hidden all the same.
+  const size_t at = beforeQuery.rfind('@');
+  std::string out;
+  if (at != std::string_view::npos && at >= authorityStart) {
+    std::string_view user = beforeQuery.substr(authorityStart, at - authorityStart);
+    const size_t colon = user.find(':');
+    out = std::string(uri.substr(0, authorityStart));
+    if (colon == std::string_view::npos) {
+      out += user;
+    } else {
+      out += user.substr(0, colon + 1);
+      out += kHidden;
+    }
+    out += beforeQuery.substr(at);
+  } else {
+    out = std::string(beforeQuery);
+  }
+  if (query != std::string_view::npos) out += "?" + RedactQuery(uri.substr(query + 1));
+  return out;
+}
+
+}  // namespace velnor::postgres
