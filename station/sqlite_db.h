@@ -46,6 +46,7 @@ public:
   bool Step();
 
   // Columns count from 0.
+  int ColumnCount() const { return sqlite3_column_count(st_); }
   int ColumnType(int column) const { return sqlite3_column_type(st_, column); }
   int64_t ColumnInt64(int column) const { return sqlite3_column_int64(st_, column); }
   double ColumnDouble(int column) const { return sqlite3_column_double(st_, column); }
