@@ -14,6 +14,7 @@
 // record is a durable commit.
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -229,6 +230,55 @@ void SaveDscInfoEx2Durable(benchmark::State& state) {
   times.Report(state);
 }
 
+// The floor under a durable sale record: the same three upserts of 8-byte
+// values in one BEGIN IMMEDIATE transaction, straight through SQLite on a
+// table shaped as the registry's values, with the registry's journal mode,
+// synchronous setting and busy timeout, the statement prepared once. Names
+// rotate over a dozen records as in SaveDscInfoEx2/durable.
+void BareSqliteDurable(benchmark::State& state) {
+  CallTimes times;
+  Guarded(state, [&] {
+    const std::filesystem::path file = Station::Get().RegistryFile().parent_path() / "bare.db";
+    sqlite3* db = nullptr;
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(nullptr, sqlite3_close);
+    const auto check = [&db](int rc) {
+      if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) throw Exception(sqlite3_errmsg(db));
+    };
+    check(sqlite3_open(file.c_str(), &db));
+    closer.reset(db);
+    sqlite3_busy_timeout(db, 5000);
+    check(sqlite3_exec(db,
+                       "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                       "CREATE TABLE IF NOT EXISTS bare_values(id INTEGER PRIMARY KEY, key_id INTEGER NOT NULL,"
+                       " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key_id, name));",
+                       nullptr, nullptr, nullptr));
+    sqlite3_stmt* upsert = nullptr;
+    check(sqlite3_prepare_v2(db,
+                             "INSERT INTO bare_values(key_id, name, type, data) VALUES(1, ?, 3, ?)"
+                             " ON CONFLICT(key_id, name) DO UPDATE SET type = excluded.type, data = excluded.data",
+                             -1, &upsert, nullptr));
+    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(upsert, sqlite3_finalize);
+    long sale = 0;
+    for (auto _ : state) {
+      const std::string stem = "BS_0_" + std::string(kFuels[sale % 5]) + "_" + IntToStr(sale % 3) + "_";
+      const double total = static_cast<double>(sale);
+      times.Time(state, [&] {
+        check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr));
+        for (const char* suffix : {"A", "B", "C"}) {
+          const std::string name = stem + suffix;
+          check(sqlite3_bind_blob(upsert, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT));
+          check(sqlite3_bind_blob(upsert, 2, &total, sizeof total, SQLITE_TRANSIENT));
+          check(sqlite3_step(upsert));
+          check(sqlite3_reset(upsert));
+        }
+        check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+      });
+      ++sale;
+    }
+  });
+  times.Report(state);
+}
+
 // 1,000 sale total records (3,000 values) written in one transaction, named
 // as the module names them: BS_<code>_<grade>_<level>_<text>_<KA>_<A|B|C>.
 void WriteSaleTotals(platform::RegistryKey& key) {
@@ -272,6 +322,10 @@ void SaveBonusTable(benchmark::State& state) {
 
 void RegisterRecords() {
   benchmark::RegisterBenchmark("SaveDscInfoEx2/durable", SaveDscInfoEx2Durable)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->MinTime(2.0);
+  benchmark::RegisterBenchmark("SaveDscInfoEx2/bare-sqlite-floor", BareSqliteDurable)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->MinTime(2.0);

@@ -13,6 +13,8 @@ namespace velnor::platform {
 namespace {
 
 constexpr const char* kRole = "Registry store";
+// Every statement of the store is one of a few fixed texts run on every call.
+constexpr auto kKept = SqliteStatement::Preparation::kKept;
 
 constexpr const char* kSetUp =
     "PRAGMA journal_mode=WAL;"
@@ -40,7 +42,7 @@ public:
 
   std::vector<std::string> ValueNames() override {
     SqliteStatement st(*db_, "SELECT name FROM registry_values WHERE key_id = ? ORDER BY id",
-                       "cannot list value names");
+                       "cannot list value names", kKept);
     st.BindInt64(1, id_);
     std::vector<std::string> names;
     while (st.Step()) names.push_back(st.ColumnBlob(0));
@@ -50,7 +52,7 @@ public:
   std::optional<RegistryValue> Read(std::string_view name) override {
     SqliteStatement st(*db_,
                        "SELECT type, data FROM registry_values WHERE key_id = ? AND folded_name = ?",
-                       "cannot read a value");
+                       "cannot read a value", kKept);
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     if (!st.Step()) return std::nullopt;
@@ -64,7 +66,7 @@ public:
                        " VALUES(?, ?, ?, ?, ?)"
                        " ON CONFLICT(key_id, folded_name)"
                        " DO UPDATE SET type = excluded.type, data = excluded.data",
-                       "cannot write a value");
+                       "cannot write a value", kKept);
     st.BindInt64(1, id_);
     st.BindBlob(2, name);
     st.BindBlob(3, UpperCp1251(name));
@@ -75,7 +77,7 @@ public:
 
   bool Delete(std::string_view name) override {
     SqliteStatement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
-                       "cannot delete a value");
+                       "cannot delete a value", kKept);
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     st.Step();
@@ -122,7 +124,7 @@ public:
       SqliteStatement create(*db_,
                              "INSERT INTO registry_keys(path, folded_path) VALUES(?, ?)"
                              " ON CONFLICT(folded_path) DO NOTHING",
-                             "cannot create a key");
+                             "cannot create a key", kKept);
       create.BindBlob(1, path);
       create.BindBlob(2, folded);
       create.Step();
@@ -135,7 +137,7 @@ public:
 private:
   std::optional<int64_t> FindKey(const std::string& folded) {
     SqliteStatement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
-                         "cannot open a key");
+                         "cannot open a key", kKept);
     find.BindBlob(1, folded);
     if (!find.Step()) return std::nullopt;
     return sqlite3_column_int64(find.Handle(), 0);

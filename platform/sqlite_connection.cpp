@@ -11,6 +11,24 @@ namespace {
 // Long enough to wait out another process's commit, short enough that a
 // stuck lock surfaces as an error rather than a hang at the cash desk.
 constexpr int kBusyTimeoutMs = 5000;
+
+// Prepares exactly one statement; raises through `connection` otherwise.
+sqlite3_stmt* Prepare(SqliteConnection& connection, std::string_view sql, unsigned flags,
+                      std::string_view action) {
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v3(connection.Handle(), sql.data(), static_cast<int>(sql.size()), flags, &stmt,
+                         &tail) != SQLITE_OK) {
+    connection.Fail(action);
+  }
+  std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
+  if (!stmt || rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+    sqlite3_finalize(stmt);
+    connection.Fail(action, "the text must hold exactly one statement");
+  }
+  return stmt;
+}
+
 }  // namespace
 
 std::string MessageText(std::string_view utf8) {
@@ -34,7 +52,18 @@ SqliteConnection::SqliteConnection(std::string_view role, const std::filesystem:
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-SqliteConnection::~SqliteConnection() { sqlite3_close(db_); }
+SqliteConnection::~SqliteConnection() {
+  for (const auto& [sql, stmt] : kept_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteConnection::Kept(std::string_view sql, std::string_view action) {
+  const std::string key(sql);
+  if (auto found = kept_.find(key); found != kept_.end()) return found->second;
+  sqlite3_stmt* stmt = Prepare(*this, sql, SQLITE_PREPARE_PERSISTENT, action);
+  kept_.emplace(key, stmt);
+  return stmt;
+}
 
 void SqliteConnection::Execute(const char* sql, std::string_view action) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(action);
@@ -49,7 +78,9 @@ void SqliteConnection::Fail(std::string_view action, std::string_view reason) co
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : connection_(connection) {
-  connection_.Execute("BEGIN IMMEDIATE", "cannot begin a transaction");
+  SqliteStatement(connection_, "BEGIN IMMEDIATE", "cannot begin a transaction",
+                  SqliteStatement::Preparation::kKept)
+      .Step();
 }
 
 SqliteTransaction::~SqliteTransaction() {
@@ -57,27 +88,26 @@ SqliteTransaction::~SqliteTransaction() {
 }
 
 void SqliteTransaction::Commit() {
-  connection_.Execute("COMMIT", "cannot commit");
+  SqliteStatement(connection_, "COMMIT", "cannot commit", SqliteStatement::Preparation::kKept).Step();
   open_ = false;
 }
 
 SqliteStatement::SqliteStatement(SqliteConnection& connection, std::string_view sql,
-                                 std::string_view action)
-    : connection_(connection), action_(action) {
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(connection_.Handle(), sql.data(), static_cast<int>(sql.size()), &stmt_,
-                         &tail) != SQLITE_OK) {
-    Fail();
-  }
-  std::string_view rest(tail, static_cast<size_t>(sql.data() + sql.size() - tail));
-  if (!stmt_ || rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    connection_.Fail(action_, "the text must hold exactly one statement");
-  }
-}
+                                 std::string_view action, Preparation preparation)
+    : connection_(connection),
+      action_(action),
+      stmt_(preparation == Preparation::kKept ? connection.Kept(sql, action)
+                                              : Prepare(connection, sql, 0, action)),
+      kept_(preparation == Preparation::kKept) {}
 
-SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
+SqliteStatement::~SqliteStatement() {
+  if (!kept_) {
+    sqlite3_finalize(stmt_);
+    return;
+  }
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
 
 void SqliteStatement::BindInt64(int index, int64_t value) {
   if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) Fail();

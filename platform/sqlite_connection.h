@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -29,9 +30,14 @@ public:
   [[noreturn]] void Fail(std::string_view action) const;
   [[noreturn]] void Fail(std::string_view action, std::string_view reason) const;
 
+  // The statement of `sql` prepared once and kept for the life of the
+  // connection, for the fixed statements a store runs on every call.
+  sqlite3_stmt* Kept(std::string_view sql, std::string_view action);
+
 private:
   std::string prefix_;
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> kept_;
 };
 
 // BEGIN IMMEDIATE .. COMMIT; rolled back when left without Commit.
@@ -50,8 +56,15 @@ private:
 
 class SqliteStatement {
 public:
+  // kOnce prepares the statement for this use only; kKept uses the
+  // connection's kept statement of the same text (SqliteConnection::Kept),
+  // reset and cleared of its bindings when this use ends, so it holds no
+  // read snapshot between uses. One use of a kept statement at a time.
+  enum class Preparation { kOnce, kKept };
+
   // `sql` is UTF-8 and holds exactly one statement.
-  SqliteStatement(SqliteConnection& connection, std::string_view sql, std::string_view action);
+  SqliteStatement(SqliteConnection& connection, std::string_view sql, std::string_view action,
+                  Preparation preparation = Preparation::kOnce);
   ~SqliteStatement();
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -68,6 +81,7 @@ private:
   SqliteConnection& connection_;
   std::string action_;
   sqlite3_stmt* stmt_ = nullptr;
+  bool kept_ = false;
 };
 
 // SQLite's UTF-8 text (messages, file names) as CP1251 for a message; bytes

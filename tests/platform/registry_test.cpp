@@ -224,6 +224,12 @@ TEST(SqliteRegistry, TwoStoresOnOneFileSeeEachOthersCommits) {
   EXPECT_TRUE(toolKey->Delete("s_b"));
   toolKey->Write("T", Total(4));
   EXPECT_THAT(hostKey->ValueNames(), ElementsAre("S_A", "S_C", "T"));
+  // A read that found its value holds no snapshot into the next one.
+  EXPECT_EQ(hostKey->Read("S_A"), Total(1));
+  toolKey->Write("S_A", Total(5));
+  EXPECT_EQ(hostKey->Read("S_A"), Total(5));
+  hostKey->Update([](RegistryValues& values) { values.Write("S_C", Total(6)); });
+  EXPECT_EQ(toolKey->Read("S_C"), Total(6));
 }
 
 TEST(SqliteRegistry, FileIsKeptInWriteAheadLogMode) {
