@@ -36,7 +36,9 @@ public:
   SqliteStatement(const SqliteStatement&) = delete;
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-  // Parameters count from 1; text is UTF-8.
+  // Parameters count from 1; text is UTF-8. A named one ("$1") has the index
+  // of its first appearance; 0 when the statement has no such parameter.
+  int ParameterIndex(const std::string& name) const { return sqlite3_bind_parameter_index(st_, name.c_str()); }
   void BindNull(int index);
   void BindInt64(int index, int64_t value);
   void BindDouble(int index, double value);
