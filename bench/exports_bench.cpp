@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@
 #include "bench/rule_sets.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "station/bonus_dataset.h"
+#include "station/sqlite_db.h"
 #include "support/host_context.h"
 #include "tests/host/memory_dataset.h"
 #include "tests/temp_dir.h"
@@ -296,24 +300,60 @@ void WriteSaleTotals(platform::RegistryKey& key) {
   key.WriteBatch(values);
 }
 
-// SaveBonusTable over 1,000 records into an empty in-memory bonus table. A
-// final transfer also deletes the records, so they are written again (untimed)
+// The bonus tables SaveBonusTable fills: the tests' in-memory dataset, or the
+// station's own (velnor-host's SqliteBonusTable over azs.db, built from the
+// demo station's azs.sql), emptied before each call.
+enum class Table { kMemory, kStation };
+
+// The station's azs.db, created on first use.
+std::filesystem::path StationDatabase(const Station& station) {
+  const std::filesystem::path file = station.RegistryFile().parent_path() / "azs.db";
+  if (!std::filesystem::exists(file)) {
+    std::ifstream script(std::filesystem::path(VELNOR_DEMO_SOURCE) / "azs.sql");
+    std::stringstream text;
+    text << script.rdbuf();
+    station::SqliteDb(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+        .Execute(text.str(), "cannot build azs.db from the demo's azs.sql");
+  }
+  return file;
+}
+
+// The rows a call left in `table`; the station's table is then emptied.
+size_t TakeRows(Table kind, HostDataSet& table, const std::filesystem::path& database) {
+  if (kind == Table::kMemory) return static_cast<hosttest::MemoryDataSet&>(table).Rows().size();
+  station::SqliteDb db(database, SQLITE_OPEN_READWRITE);
+  station::SqliteStatement count(db, "SELECT count(*) FROM BonusTable", "cannot count the rows");
+  count.Step();
+  const auto rows = static_cast<size_t>(count.ColumnInt64(0));
+  db.Execute("DELETE FROM BonusTable", "cannot empty the bonus table");
+  return rows;
+}
+
+// SaveBonusTable over 1,000 records into an empty bonus table. A final
+// transfer also deletes the records, so they are written again (untimed)
 // before each call.
-void SaveBonusTable(benchmark::State& state) {
+void SaveBonusTable(benchmark::State& state, Table kind) {
   const bool final = state.range(0) != 0;
   CallTimes times;
   Guarded(state, [&] {
     Station& station = Station::Get();
     station.UseRules(Mix::kSpread, 100);
+    const std::filesystem::path database = kind == Table::kStation ? StationDatabase(station) : "";
     auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kRegistryKey);
     ClearSaleTotals(*key);
     WriteSaleTotals(*key);
     for (auto _ : state) {
       if (final && key->ValueNames().empty()) WriteSaleTotals(*key);
-      hosttest::MemoryDataSet table(hosttest::MemoryDataSet::BonusColumns());
-      times.Time(state, [&] { station.Module().SaveBonusTable(&table, 7, final ? 1 : 0); });
-      if (table.Rows().size() != 1000)
-        throw Exception("the bonus table got " + IntToStr(static_cast<int64_t>(table.Rows().size())) + " rows");
+      std::unique_ptr<HostDataSet> table;
+      if (kind == Table::kMemory) {
+        table = std::make_unique<hosttest::MemoryDataSet>(hosttest::MemoryDataSet::BonusColumns());
+      } else {
+        table = std::make_unique<station::SqliteBonusTable>(database);
+      }
+      times.Time(state, [&] { station.Module().SaveBonusTable(table.get(), 7, final ? 1 : 0); });
+      table->Close();
+      const size_t rows = TakeRows(kind, *table, database);
+      if (rows != 1000) throw Exception("the bonus table got " + IntToStr(static_cast<int64_t>(rows)) + " rows");
     }
     ClearSaleTotals(*key);
   });
@@ -329,12 +369,15 @@ void RegisterRecords() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->MinTime(2.0);
-  benchmark::RegisterBenchmark("SaveBonusTable/records:1000", SaveBonusTable)
-      ->ArgName("final")
-      ->Arg(0)
-      ->Arg(1)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime();
+  for (const auto& [title, kind] : {std::pair{"SaveBonusTable/records:1000", Table::kMemory},
+                                     std::pair{"SaveBonusTable/station-azs.db/records:1000", Table::kStation}}) {
+    benchmark::RegisterBenchmark(title, SaveBonusTable, kind)
+        ->ArgName("final")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
+  }
 }
 
 }  // namespace
