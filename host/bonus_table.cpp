@@ -1,8 +1,9 @@
 // The end-of-shift transfer of the sale totals into the host's bonus table.
 // Every total reaches the table exactly once: a final transfer moves the
 // records into transfer-pending entries in one registry transaction before it
-// posts a row, and drops an entry only once its row is posted; an entry left
-// by an interrupted transfer is settled before anything else. What cannot be
+// posts a row, and drops the entries in one batch once their rows are posted
+// and the table is closed (a host may put a posted row on disk only then); an
+// entry left by an interrupted transfer is settled first. What cannot be
 // transferred stays in the registry and is reported in one exception at the
 // end, after the other records and the staged configuration are done.
 
@@ -70,10 +71,20 @@ void ReportUndecided(const std::vector<std::string>& names) {
   platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok, platform::MbIcon::Warning);
 }
 
+// Pending entries by name, in the order of the registry.
+using Entries = std::vector<std::pair<std::string, PendingTransfer>>;
+
+// What a transfer does with the pending entries: rows to post, and entries
+// whose rows are in the table, dropped once the table has them on disk.
+struct Settlement {
+  Entries toPost;
+  std::vector<std::string> toDrop;
+};
+
 // Entries left by an interrupted transfer: one whose row was never posted is
 // posted; one whose post may have happened is dropped when the table holds
 // its row and posted otherwise.
-void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer,
+void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer, Settlement& settlement,
                    TransferFailures& failures) {
   using Stage = PendingTransfer::Stage;
   std::vector<std::string> undecided;
@@ -86,10 +97,11 @@ void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer,
       if (entry.stage == Stage::kPostingBesideIdenticalRow) {
         undecided.push_back(name);
         failures.Kept(name, "an identical row was in the bonus table before its transfer");
-        continue;
+      } else if (entry.stage == Stage::kPosting && writer.HoldsRow(entry)) {
+        settlement.toDrop.push_back(name);
+      } else {
+        settlement.toPost.emplace_back(name, entry);
       }
-      if (entry.stage == Stage::kMoved || !writer.HoldsRow(entry)) writer.Insert(entry);
-      registry.Delete(name);
     } catch (const std::exception& e) {
       failures.Kept(name, e.what());
     }
@@ -97,15 +109,12 @@ void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer,
   ReportUndecided(undecided);
 }
 
-// The moved records, by pending entry name, in the order of the registry.
-using MovedRecords = std::vector<std::pair<std::string, PendingTransfer>>;
-
 // One registry transaction: every readable record leaves the live totals;
 // one with litres sold becomes a pending entry. Failures of single records
 // are added to `failures` only once the transaction has committed.
-MovedRecords MoveToPending(platform::RegistryKey& registry, int32_t shift,
-                           const HostFuelNames& hostFuels, TransferFailures& failures) {
-  MovedRecords moved;
+Entries MoveToPending(platform::RegistryKey& registry, int32_t shift, const HostFuelNames& hostFuels,
+                      TransferFailures& failures) {
+  Entries moved;
   TransferFailures unreadable;
   registry.Update([&](platform::RegistryValues& values) {
     moved.clear();
@@ -126,14 +135,16 @@ MovedRecords MoveToPending(platform::RegistryKey& registry, int32_t shift,
   return moved;
 }
 
-void TransferFinal(platform::RegistryKey& registry, BonusTableWriter& writer, int32_t shift,
-                   const HostFuelNames& hostFuels, TransferFailures& failures) {
+// Posts the entries' rows and adds the posted ones to `toDrop`. Each entry
+// not yet staged learns first, in one registry batch before any post,
+// whether the table already holds an identical row; one that cannot be
+// checked waits, unposted, for the next call.
+void PostEntries(platform::RegistryKey& registry, BonusTableWriter& writer, Settlement& settlement,
+                 TransferFailures& failures) {
   using Stage = PendingTransfer::Stage;
-  MovedRecords moved = MoveToPending(registry, shift, hostFuels, failures);
-  // Each entry learns, before its post, whether the table already holds an
-  // identical row; one that cannot be checked waits, unposted, for the next call.
   std::vector<std::pair<std::string, platform::RegistryValue>> stages;
-  for (auto& [name, entry] : moved) {
+  for (auto& [name, entry] : settlement.toPost) {
+    if (entry.stage != Stage::kMoved) continue;
     try {
       entry.stage = writer.HoldsRow(entry) ? Stage::kPostingBesideIdenticalRow : Stage::kPosting;
       stages.emplace_back(name, EncodePending(entry));
@@ -142,21 +153,14 @@ void TransferFinal(platform::RegistryKey& registry, BonusTableWriter& writer, in
     }
   }
   registry.WriteBatch(stages);
-  std::vector<std::string> posted;
-  for (const auto& [name, entry] : moved) {
+  for (const auto& [name, entry] : settlement.toPost) {
     if (entry.stage == Stage::kMoved) continue;
     try {
       writer.Insert(entry);
-      posted.push_back(name);
+      settlement.toDrop.push_back(name);
     } catch (const std::exception& e) {
       failures.Kept(name, e.what());
     }
-  }
-  try {
-    registry.DeleteBatch(posted);
-  } catch (const std::exception& e) {
-    failures.Failed(std::string("the transferred totals could not be cleared from the registry; "
-                                "the next call settles them: ") + e.what());
   }
 }
 
@@ -204,16 +208,18 @@ void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift,
   if (!dataSet->Active()) dataSet->Open();
   TransferFailures failures;
   BonusTableWriter writer(state, *dataSet);
+  Settlement settlement;
   if (state.registryKey) {
     platform::RegistryKey& registry = *state.registryKey;
     const HostFuelNames hostFuels = CachedHostFuels(state);
     try {
-      SettlePending(registry, writer, failures);
+      SettlePending(registry, writer, settlement, failures);
       if (final) {
-        TransferFinal(registry, writer, shift, hostFuels, failures);
-      } else {
-        TransferReport(registry, writer, shift, hostFuels, failures);
+        const Entries moved = MoveToPending(registry, shift, hostFuels, failures);
+        settlement.toPost.insert(settlement.toPost.end(), moved.begin(), moved.end());
       }
+      PostEntries(registry, writer, settlement, failures);
+      if (!final) TransferReport(registry, writer, shift, hostFuels, failures);
     } catch (const std::exception& e) {
       failures.Failed(std::string("the sale totals stay in the registry: ") + e.what());
     }
@@ -221,12 +227,30 @@ void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift,
     failures.Failed("the sale totals could not be read: the registry store could not be opened: " +
                     state.registryError);
   }
-  if (final) {
+  // A host may keep a posted row on disk only once its dataset is closed, so
+  // the entries leave the registry after the close: a close that fails
+  // leaves them for the next call to settle. A call that is not final opens
+  // the table again for the host.
+  bool closed = false;
+  if (final || !settlement.toDrop.empty()) {
     try {
       dataSet->Close();
+      closed = true;
+      if (!final) dataSet->Open();
     } catch (const std::exception& e) {
-      failures.Failed(std::string("the bonus table could not be closed: ") + e.what());
+      failures.Failed(std::string("the bonus table could not be closed; the transferred totals stay "
+                                  "pending until the next call settles them: ") + e.what());
     }
+  }
+  if (closed && !settlement.toDrop.empty()) {
+    try {
+      state.registryKey->DeleteBatch(settlement.toDrop);
+    } catch (const std::exception& e) {
+      failures.Failed(std::string("the transferred totals could not be cleared from the registry; "
+                                  "the next call settles them: ") + e.what());
+    }
+  }
+  if (final) {
     try {
       ApplyStagedConfiguration(state);
     } catch (const std::exception& e) {

@@ -97,6 +97,7 @@ void MemoryDataSet::Close() {
   active_ = false;
   ++closes_;
   mode_ = Mode::Browse;
+  if (failClose_) throw Exception("Close: the rows cannot be written to disk");
 }
 
 void MemoryDataSet::CheckActive(const char* operation) const {

@@ -59,6 +59,9 @@ public:
   void AddRow(const TableRow& row) { rows_.push_back(row); }
   // Post raises (and the row is dropped) for rows this accepts.
   void FailPostWhen(std::function<bool(const TableRow&)> rejects) { rejects_ = std::move(rejects); }
+  // Close raises (the dataset is closed all the same), as a host's close
+  // that cannot put the posted rows on disk.
+  void FailClose(bool fail) { failClose_ = fail; }
   // The key field lists Locate was called with, in order.
   const std::vector<std::string>& Locates() const { return locates_; }
   int Opens() const { return opens_; }
@@ -82,6 +85,7 @@ private:
   int closes_ = 0;
   std::vector<std::string> locates_;
   std::function<bool(const TableRow&)> rejects_;
+  bool failClose_ = false;
 };
 
 // Shorthand for the test's rows.

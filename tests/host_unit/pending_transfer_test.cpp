@@ -157,6 +157,27 @@ TEST_F(SettlementTest, AnUnreadableEntryIsKeptAndTheOthersSettle) {
   EXPECT_EQ(Names(), std::vector<std::string>{"BT_junk"});
 }
 
+// Entries leave the registry only after the table is closed, the moment a
+// host may first have put their rows on disk: when the close fails they stay,
+// staged as posting, and the next call drops them without a second row.
+TEST_F(SettlementTest, EntriesStayPostingUntilTheTableClosesAndSettleOnce) {
+  for (const Stage stage : {Stage::kMoved, Stage::kPosting}) {
+    SCOPED_TRACE(static_cast<int>(stage));
+    MemoryDataSet table(MemoryDataSet::BonusColumns());
+    Leave(Entry(stage));
+    table.FailClose(true);
+    EXPECT_THROW(TransferBonusTable(state_, &table, kShift + 1, false), Exception);
+    ASSERT_EQ(table.Rows().size(), 1u);
+    ASSERT_EQ(Names(), std::vector<std::string>{PendingName(Entry(stage))});
+    EXPECT_EQ(DecodePending(*state_.registryKey->Read(Names()[0]), Names()[0]).stage,
+              Stage::kPosting);
+    table.FailClose(false);
+    TransferBonusTable(state_, &table, kShift + 1, true);
+    EXPECT_EQ(table.Rows().size(), 1u);
+    EXPECT_TRUE(Names().empty());
+  }
+}
+
 TEST_F(SettlementTest, AnEntryWhoseRowCannotBePostedStays) {
   Leave(Entry(Stage::kPosting));
   table_.FailPostWhen([](const TableRow&) { return true; });
