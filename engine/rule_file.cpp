@@ -33,26 +33,27 @@ void CheckCount(int64_t count, int64_t limit, const std::string& what) {
     throw Exception(what + " " + IntToStr(count) + " exceeds the limit of " + IntToStr(limit));
 }
 
-std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& section) {
-  const int64_t rows = ini.ReadInteger(section, "DscCount", 0);
-  CheckCount(rows, CDiscountList::kMaxRowsPerRule, "Row count of " + section);
+std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name) {
+  const platform::IniSection section = ini.Section(name);
+  const int64_t rows = section.ReadInteger("DscCount", 0);
+  CheckCount(rows, CDiscountList::kMaxRowsPerRule, "Row count of " + name);
   auto rule = std::make_unique<CDiscount>();
-  rule->m_Payment = static_cast<int32_t>(ini.ReadInteger(section, "DscPayment", 0));
-  rule->m_Gsm = ini.ReadString(section, "DscGsm", "");
+  rule->m_Payment = static_cast<int32_t>(section.ReadInteger("DscPayment", 0));
+  rule->m_Gsm = section.ReadString("DscGsm", "");
   if (rule->m_Gsm == "*") rule->m_Gsm = kAllText;
-  rule->m_BegTime = ini.ReadTime(section, "DscBegTime", 0);
-  rule->m_EndTime = ini.ReadTime(section, "DscEndTime", 0);
-  rule->m_Days = static_cast<uint8_t>(ini.ReadInteger(section, " DscDays", kAllWeekdays));
-  rule->m_Enabled = ini.ReadBool(section, "DscEnabled", true);
-  rule->m_Params = Variant::ArrayOf({ini.ReadString(section, "DscParams0", kAllText)});
+  rule->m_BegTime = section.ReadTime("DscBegTime", 0);
+  rule->m_EndTime = section.ReadTime("DscEndTime", 0);
+  rule->m_Days = static_cast<uint8_t>(section.ReadInteger(" DscDays", kAllWeekdays));
+  rule->m_Enabled = section.ReadBool("DscEnabled", true);
+  rule->m_Params = Variant::ArrayOf({section.ReadString("DscParams0", kAllText)});
   for (int64_t j = 0; j < rows; ++j) {
     const std::string n = IntToStr(j);
-    const long double level = ini.ReadFloat(section, "DscLevel" + n, 0);
-    const long double value = ini.ReadFloat(section, "DscValue" + n, -1);
-    const auto type = static_cast<uint8_t>(ini.ReadInteger(section, "DscType" + n, -1));
+    const long double level = section.ReadFloat("DscLevel" + n, 0);
+    const long double value = section.ReadFloat("DscValue" + n, -1);
+    const auto type = static_cast<uint8_t>(section.ReadInteger("DscType" + n, -1));
     rule->SetItem(type, level, value);
   }
-  rule->m_DayList.LoadFromIni(ini, section);
+  rule->m_DayList.LoadFromIni(ini, name);
   return rule;
 }
 

@@ -26,14 +26,17 @@ Variant RowsToVariant(const CDiscount& rule) {
   Variant rows = Variant::Array(0, static_cast<int>(rule.m_Items.size()) - 1);
   for (size_t j = 0; j < rule.m_Items.size(); ++j) {
     const CDiscountItem& row = *rule.m_Items[j];
-    rows[static_cast<int>(j)] =
-        Variant::ArrayOf({Variant(row.m_Level), Variant(row.m_Value), Variant(int32_t{row.m_Type})});
+    Variant& element = rows[static_cast<int>(j)];
+    element = Variant::Array(0, 2);
+    element[0] = Variant(row.m_Level);
+    element[1] = Variant(row.m_Value);
+    element[2] = Variant(int32_t{row.m_Type});
   }
   return rows;
 }
 
-// The rule's array is filled element by element, so that the rows and the day
-// list move into it instead of being copied.
+// Arrays are filled element by element, so that their parts move into them
+// instead of being copied.
 Variant RuleToVariant(const CDiscount& rule) {
   Variant element = Variant::Array(0, kParams);
   element[kPayment] = Variant(rule.m_Payment);

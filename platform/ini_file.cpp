@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <limits>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/paths.h"
 #include "velnor7/cp1251.h"
@@ -51,22 +48,40 @@ std::string_view ValueText(std::string_view raw) {
   return value;
 }
 
-// Section and key names are compared in this form.
-std::string Fold(std::string_view name) { return UpperCp1251(TrimIniBlanks(name)); }
-
-// A hash of the folded name, computed without building it.
-size_t FoldedHash(std::string_view name) {
+// The upper case of each byte, as UpperCp1251 gives it.
+const std::string& UpperBytes() {
   static const std::string upper = [] {
     std::string all(256, '\0');
     for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
     return UpperCp1251(all);
   }();
+  return upper;
+}
+
+uint8_t UpperByte(const std::string& upper, char ch) {
+  return static_cast<uint8_t>(upper[static_cast<uint8_t>(ch)]);
+}
+
+// Section and key names compare case-insensitively with surrounding blanks
+// ignored: by SameTextCp1251 on the trimmed names, and by this hash of the
+// trimmed name in upper case, computed without building that name.
+size_t FoldedHash(std::string_view name) {
+  const std::string& upper = UpperBytes();
   uint64_t hash = 14695981039346656037ull;
-  for (char ch : TrimIniBlanks(name)) {
-    hash = (hash ^ static_cast<uint8_t>(upper[static_cast<uint8_t>(ch)])) * 1099511628211ull;
-  }
+  for (char ch : TrimIniBlanks(name)) hash = (hash ^ UpperByte(upper, ch)) * 1099511628211ull;
   hash ^= hash >> 32;
   return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull);
+}
+
+// A cheaper digest of a trimmed name, for the search of a small section: its
+// length and its first, middle and last bytes in upper case; 0 for no name.
+uint32_t NameSignature(std::string_view name) {
+  if (name.empty()) return 0;
+  const std::string& upper = UpperBytes();
+  return static_cast<uint32_t>(name.size() & 0xFF) |
+         static_cast<uint32_t>(UpperByte(upper, name.front())) << 8 |
+         static_cast<uint32_t>(UpperByte(upper, name[name.size() / 2])) << 16 |
+         static_cast<uint32_t>(UpperByte(upper, name.back())) << 24;
 }
 
 bool IsBlank(std::string_view line) { return TrimIniBlanks(line).empty(); }
@@ -207,60 +222,84 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
   if (!SyncDirectory(dir)) RaiseOsError("save", file, errno);
 }
 
-// The first line of each key of one section. Open addressing over the folded
-// key's hash; keys are compared on the lines themselves, so a load copies no
-// names and allocates per section, not per key.
-class KeyTable {
-public:
-  // The body position of the line with that key, or kNone; keyAt(position)
-  // gives the key of a line in the table.
-  template <class KeyAt>
-  size_t Find(std::string_view key, size_t hash, const KeyAt& keyAt) const {
-    if (slots_.empty()) return kNone;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = slots_[i];
-      if (slot.line == kNone) return kNone;
-      if (slot.hash == hash && SameTextCp1251(keyAt(slot.line), TrimIniBlanks(key))) {
-        return slot.line;
-      }
-    }
-  }
-  // For a key not yet in the table.
-  void Insert(size_t hash, size_t line) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    Place(hash, line);
-    ++count_;
-  }
-
-private:
-  struct Slot {
-    size_t hash = 0;
-    size_t line = kNone;
-  };
-  void Grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(16, old.size() * 2), Slot());
-    for (const Slot& slot : old) {
-      if (slot.line != kNone) Place(slot.hash, slot.line);
-    }
-  }
-  void Place(size_t hash, size_t line) {
-    const size_t mask = slots_.size() - 1;
-    size_t i = hash & mask;
-    while (slots_[i].line != kNone) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, line};
-  }
-
-  std::vector<Slot> slots_;  // a power of two in size, at most half full
-  size_t count_ = 0;
+// Hash tables over folded names: open addressing in a range of a slot pool, a
+// power of two in size and at most half full. The key tables of all sections
+// share one pool, laid out in file order, so that a load allocates per file,
+// not per section, and the reads of one rule stay close in memory.
+struct Slot {
+  size_t hash = 0;
+  size_t value = kNone;  // kNone: never used; kRemoved: its entry was removed
 };
+constexpr size_t kRemoved = kNone - 1;
+
+struct SlotRange {
+  size_t begin = 0, capacity = 0, used = 0;  // `used` counts removed entries too
+};
+
+// The value of the entry with that hash for which `matches(value)` holds, or kNone.
+template <class Matches>
+size_t FindSlot(const std::vector<Slot>& pool, const SlotRange& range, size_t hash,
+                const Matches& matches) {
+  if (range.capacity == 0) return kNone;
+  const size_t mask = range.capacity - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& slot = pool[range.begin + i];
+    if (slot.value == kNone) return kNone;
+    if (slot.value != kRemoved && slot.hash == hash && matches(slot.value)) return slot.value;
+  }
+}
+
+void PlaceSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
+  const size_t mask = range.capacity - 1;
+  size_t i = hash & mask;
+  while (pool[range.begin + i].value != kNone) i = (i + 1) & mask;
+  pool[range.begin + i] = Slot{hash, value};
+}
+
+size_t CapacityFor(size_t entries) {
+  size_t capacity = 4;
+  while (capacity < 2 * entries) capacity *= 2;
+  return capacity;
+}
+
+// Gives the range room for `entries` entries at the end of the pool (the old
+// slots stay behind unused) and moves its live entries there.
+void ReserveSlots(std::vector<Slot>& pool, SlotRange& range, size_t entries) {
+  const SlotRange old = range;
+  range = SlotRange{pool.size(), CapacityFor(entries), 0};
+  pool.resize(pool.size() + range.capacity);
+  for (size_t i = 0; i < old.capacity; ++i) {
+    const Slot slot = pool[old.begin + i];
+    if (slot.value != kNone && slot.value != kRemoved) {
+      PlaceSlot(pool, range, slot.hash, slot.value);
+      ++range.used;
+    }
+  }
+}
+
+// For a value not yet in the range.
+void InsertSlot(std::vector<Slot>& pool, SlotRange& range, size_t hash, size_t value) {
+  if (2 * (range.used + 1) > range.capacity) ReserveSlots(pool, range, range.used + 1);
+  PlaceSlot(pool, range, hash, value);
+  ++range.used;
+}
+
+void RemoveSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
+  const size_t mask = range.capacity - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = pool[range.begin + i];
+    if (slot.value == kNone) return;
+    if (slot.value == value) {
+      slot.value = kRemoved;
+      return;
+    }
+  }
+}
 
 }  // namespace
 
 struct IniFile::Data {
-  // A line of the file, kept in `bytes`; positions stay valid when the
-  // lines are copied with the rest of the data.
+  // A piece of `bytes`: a line, or a section name within its header line.
   struct Span {
     size_t offset = 0, size = 0;
   };
@@ -268,25 +307,34 @@ struct IniFile::Data {
     bool hasHeader = false;  // false only for the lines before the first header
     bool erased = false;
     Span header;             // the header line as it stands in the file
-    // Lines up to the last non-blank one; a new key goes at their end, so
-    // the blank lines that part it from the next section stay behind it.
-    std::vector<Span> body;
-    std::vector<Span> tail;
-    KeyTable keys;
+    Span name;               // the name within it, blanks trimmed
+    // The section's lines as read, positions in `lines`: the body up to the
+    // last non-blank line, then the blank lines that part it from the next
+    // section (the tail). Keys written later go after the body, so that the
+    // tail stays behind them.
+    size_t first = 0, bodyEnd = 0, end = 0;
+    std::vector<size_t> added;
+    // The first line of each key, in keyPool, once the section has more than
+    // kScannedLines lines; a smaller one is searched line by line.
+    SlotRange keys;
     size_t next = kNone;  // the next section of the same name
-  };
-  struct SameName {
-    size_t first, last;
+    size_t last = kNone;  // in the first section of a name: the last one
   };
 
   // The file's bytes followed by every line written since; `unused` counts
   // the bytes of replaced and erased lines among them.
   std::string bytes;
   size_t unused = 0;
+  std::vector<Span> lines;
+  // For each line, the NameSignature of its key (0 for other lines): a search
+  // of a small section compares these, which lie together.
+  std::vector<uint32_t> keySignatures;
   // sections[0] holds the lines before the first header. Erased sections stay
   // as empty slots so that positions remain valid.
-  std::deque<Section> sections;
-  std::unordered_map<std::string, SameName> index;  // folded section name
+  std::vector<Section> sections;
+  std::vector<Slot> keyPool;
+  std::vector<Slot> namePool;  // the first section of each name
+  SlotRange names;
 
   explicit Data(std::string text);
 
@@ -298,24 +346,35 @@ struct IniFile::Data {
   }
 
   size_t Position(std::string_view section) const {
-    auto found = index.find(Fold(section));
-    return found == index.end() ? kNone : found->second.first;
+    const std::string_view name = TrimIniBlanks(section);
+    return FindSlot(namePool, names, FoldedHash(name), [&](size_t position) {
+      return SameTextCp1251(View(sections[position].name), name);
+    });
   }
-  const Section* Find(std::string_view section) const {
-    size_t position = Position(section);
-    return position == kNone ? nullptr : &sections[position];
-  }
-  // The body position of the section's first line with that key, or kNone.
-  size_t FindKey(const Section& section, std::string_view key, size_t hash) const {
-    return section.keys.Find(key, hash, [&](size_t line) { return KeyOf(section.body[line]); });
-  }
-  std::string_view KeyOf(Span entry) const {
+  // The first line of the section with that key, or kNone.
+  size_t FindKey(const Section& section, std::string_view key) const;
+  bool IsKey(size_t line, std::string_view trimmedKey) const {
     std::string_view key, value;
-    SplitEntry(View(entry), key, value);
+    return SplitEntry(View(lines[line]), key, value) && SameTextCp1251(key, trimmedKey);
+  }
+  void AddLine(Span line, std::string_view key) {
+    lines.push_back(line);
+    keySignatures.push_back(NameSignature(key));
+  }
+  std::string_view KeyOf(size_t line) const {
+    std::string_view key, value;
+    SplitEntry(View(lines[line]), key, value);
     return key;
   }
-  std::optional<std::string_view> Value(std::string_view section, std::string_view key) const;
-  std::vector<std::pair<std::string, std::string>> Values(std::string_view section) const;
+  // Calls `visit` with every line of the section in file order.
+  template <class Visit>
+  void ForEachLine(const Section& s, const Visit& visit) const {
+    if (s.hasHeader) visit(s.header);
+    for (size_t i = s.first; i < s.bodyEnd; ++i) visit(lines[i]);
+    for (size_t line : s.added) visit(lines[line]);
+    for (size_t i = s.bodyEnd; i < s.end; ++i) visit(lines[i]);
+  }
+  std::vector<std::pair<std::string_view, std::string_view>> Values(const Section& s) const;
   // False when the line already read so.
   bool Write(std::string_view section, std::string_view key, std::string_view line);
   // False when there was no such section.
@@ -323,109 +382,141 @@ struct IniFile::Data {
   std::string Text() const;
 
 private:
-  size_t AddSection(std::string folded, Span header);
-  void CloseSection(size_t position);
-  void MoveTrailingBlanksToTail(Section& section) const;
+  static constexpr size_t kScannedLines = 32;
+  void IndexKeys(Section& section);
+  void CloseSection(Section& section);
+  void IndexName(size_t position);
   void CompactWhenMostlyUnused();
 };
 
-// Lines end at CRLF, LF or a lone CR.
+// Lines end at CRLF, LF or a lone CR. The lines are split first; the names
+// and keys are indexed once their counts are known.
 IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
+  lines.reserve(bytes.size() / 16);
+  keySignatures.reserve(bytes.size() / 16);
   sections.emplace_back();
-  size_t current = 0;
+  const char* const data = bytes.data();
+  const size_t size = bytes.size();
   size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string::npos) end = bytes.size();
-    Span line{pos, end - pos};
+  while (pos < size) {
+    size_t end = pos;
+    while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+    const Span line{pos, end - pos};
     pos = end + 1;
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++pos;
+    if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++pos;
 
-    std::string_view name;
+    std::string_view name, key, value;
     if (SplitHeader(View(line), name)) {
-      CloseSection(current);
-      current = AddSection(Fold(name), line);
+      CloseSection(sections.back());
+      Section& section = sections.emplace_back();
+      section.hasHeader = true;
+      section.header = line;
+      name = TrimIniBlanks(name);
+      section.name = Span{static_cast<size_t>(name.data() - data), name.size()};
+      section.first = lines.size();
     } else {
-      sections[current].body.push_back(line);
+      AddLine(line, SplitEntry(View(line), key, value) ? key : std::string_view());
     }
   }
-  CloseSection(current);
-}
-
-size_t IniFile::Data::AddSection(std::string folded, Span header) {
-  size_t position = sections.size();
-  Section& section = sections.emplace_back();
-  section.hasHeader = true;
-  section.header = header;
-  auto [names, added] = index.try_emplace(std::move(folded), SameName{position, position});
-  if (!added) {
-    sections[names->second.last].next = position;
-    names->second.last = position;
-  }
-  return position;
+  CloseSection(sections.back());
+  ReserveSlots(namePool, names, sections.size());
+  for (size_t i = 1; i < sections.size(); ++i) IndexName(i);
 }
 
 // Completes a section once all its lines are read: the blank lines at its end
-// become its tail and its keys are indexed, the first of duplicate keys winning.
-void IniFile::Data::CloseSection(size_t position) {
-  Section& section = sections[position];
-  MoveTrailingBlanksToTail(section);
-  if (!section.hasHeader) return;
-  for (size_t i = 0; i < section.body.size(); ++i) {
+// become its tail, and a large section gets its key table.
+void IniFile::Data::CloseSection(Section& section) {
+  section.end = lines.size();
+  section.bodyEnd = section.end;
+  while (section.bodyEnd > section.first && IsBlank(View(lines[section.bodyEnd - 1]))) {
+    --section.bodyEnd;
+  }
+  if (section.hasHeader && section.bodyEnd - section.first > kScannedLines) IndexKeys(section);
+}
+
+// Builds the key table of a section, the first of duplicate keys winning.
+void IniFile::Data::IndexKeys(Section& section) {
+  ReserveSlots(keyPool, section.keys, section.bodyEnd - section.first + section.added.size());
+  auto index = [&](size_t line) {
     std::string_view key, value;
-    if (!SplitEntry(View(section.body[i]), key, value)) continue;
-    size_t hash = FoldedHash(key);
-    if (FindKey(section, key, hash) == kNone) section.keys.Insert(hash, i);
+    if (!SplitEntry(View(lines[line]), key, value)) return;
+    if (FindKey(section, key) == kNone) InsertSlot(keyPool, section.keys, FoldedHash(key), line);
+  };
+  for (size_t i = section.first; i < section.bodyEnd; ++i) index(i);
+  for (size_t line : section.added) index(line);
+}
+
+size_t IniFile::Data::FindKey(const Section& section, std::string_view key) const {
+  const std::string_view name = TrimIniBlanks(key);
+  if (section.keys.capacity > 0) {
+    return FindSlot(keyPool, section.keys, FoldedHash(name),
+                    [&](size_t line) { return IsKey(line, name); });
+  }
+  const uint32_t signature = NameSignature(name);
+  if (signature == 0) return kNone;
+  for (size_t i = section.first; i < section.bodyEnd; ++i) {
+    if (keySignatures[i] == signature && IsKey(i, name)) return i;
+  }
+  for (size_t line : section.added) {
+    if (keySignatures[line] == signature && IsKey(line, name)) return line;
+  }
+  return kNone;
+}
+
+// Adds a section to the name index, or to the end of the sections of its name.
+void IniFile::Data::IndexName(size_t position) {
+  const std::string_view name = View(sections[position].name);
+  const size_t hash = FoldedHash(name);
+  const size_t first = FindSlot(namePool, names, hash, [&](size_t other) {
+    return SameTextCp1251(View(sections[other].name), name);
+  });
+  if (first == kNone) {
+    InsertSlot(namePool, names, hash, position);
+    sections[position].last = position;
+  } else {
+    sections[sections[first].last].next = position;
+    sections[first].last = position;
   }
 }
 
-void IniFile::Data::MoveTrailingBlanksToTail(Section& section) const {
-  size_t end = section.body.size();
-  while (end > 0 && IsBlank(View(section.body[end - 1]))) --end;
-  section.tail.assign(section.body.begin() + static_cast<ptrdiff_t>(end), section.body.end());
-  section.body.resize(end);
-}
-
-std::optional<std::string_view> IniFile::Data::Value(std::string_view section,
-                                                     std::string_view key) const {
-  size_t position = Position(section);
-  if (position == kNone) return std::nullopt;
-  const Section& s = sections[position];
-  size_t line = FindKey(s, key, FoldedHash(key));
-  if (line == kNone) return std::nullopt;
-  std::string_view name, value;
-  SplitEntry(View(s.body[line]), name, value);
-  return ValueText(value);
-}
-
-std::vector<std::pair<std::string, std::string>> IniFile::Data::Values(
-    std::string_view section) const {
-  std::vector<std::pair<std::string, std::string>> values;
-  if (const Section* s = Find(section)) {
-    for (Span line : s->body) {
-      std::string_view key, value;
-      if (SplitEntry(View(line), key, value)) values.emplace_back(key, ValueText(value));
-    }
-  }
+std::vector<std::pair<std::string_view, std::string_view>> IniFile::Data::Values(
+    const Section& s) const {
+  std::vector<std::pair<std::string_view, std::string_view>> values;
+  auto add = [&](size_t line) {
+    std::string_view key, value;
+    if (SplitEntry(View(lines[line]), key, value)) values.emplace_back(key, ValueText(value));
+  };
+  values.reserve(s.bodyEnd - s.first + s.added.size());
+  for (size_t i = s.first; i < s.bodyEnd; ++i) add(i);
+  for (size_t line : s.added) add(line);
   return values;
 }
 
 bool IniFile::Data::Write(std::string_view section, std::string_view key, std::string_view line) {
-  std::string folded = Fold(section);
-  auto found = index.find(folded);
-  size_t position =
-      found != index.end()
-          ? found->second.first
-          : AddSection(std::move(folded), Store("[" + std::string(TrimIniBlanks(section)) + "]"));
+  size_t position = Position(section);
+  if (position == kNone) {
+    position = sections.size();
+    Section& added = sections.emplace_back();
+    added.hasHeader = true;
+    added.header = Store("[" + std::string(TrimIniBlanks(section)) + "]");
+    added.name = Span{added.header.offset + 1, added.header.size - 2};
+    added.first = added.bodyEnd = added.end = lines.size();
+    IndexName(position);
+  }
   Section& s = sections[position];
-  size_t hash = FoldedHash(key);
-  size_t existing = FindKey(s, key, hash);
+  size_t existing = FindKey(s, key);
   if (existing == kNone) {
-    s.keys.Insert(hash, s.body.size());
-    s.body.push_back(Store(line));
-  } else if (View(s.body[existing]) != line) {
-    unused += s.body[existing].size;
-    s.body[existing] = Store(line);
+    const size_t added = lines.size();
+    s.added.push_back(added);
+    AddLine(Store(line), TrimIniBlanks(key));
+    if (s.keys.capacity > 0) {
+      InsertSlot(keyPool, s.keys, FoldedHash(key), added);
+    } else if (s.bodyEnd - s.first + s.added.size() > kScannedLines) {
+      IndexKeys(s);
+    }
+  } else if (View(lines[existing]) != line) {
+    unused += lines[existing].size;
+    lines[existing] = Store(line);
     CompactWhenMostlyUnused();
   } else {
     return false;
@@ -437,73 +528,42 @@ bool IniFile::Data::Write(std::string_view section, std::string_view key, std::s
 // absent, so the next write starts a fresh section instead of landing in an
 // old duplicate and mixing with its stale keys.
 bool IniFile::Data::Erase(std::string_view section) {
-  auto found = index.find(Fold(section));
-  if (found == index.end()) return false;
-  for (size_t position = found->second.first; position != kNone;) {
+  const size_t first = Position(section);
+  if (first == kNone) return false;
+  RemoveSlot(namePool, names, FoldedHash(View(sections[first].name)), first);
+  for (size_t position = first; position != kNone;) {
     Section& s = sections[position];
-    unused += s.header.size;
-    for (Span line : s.body) unused += line.size;
-    for (Span line : s.tail) unused += line.size;
+    ForEachLine(s, [&](Span line) { unused += line.size; });
     position = s.next;
     s = Section();
     s.erased = true;
   }
-  index.erase(found);
   CompactWhenMostlyUnused();
   return true;
 }
 
 // Keeps the memory of a long-lived file proportional to its content: once
-// replaced and erased lines make up half the bytes, the live lines are packed
-// and the erased sections dropped. The cost is linear in what remains, so a
-// write stays O(1) on average.
+// replaced and erased lines make up half the bytes, the file is parsed anew
+// from its text, which holds the live lines only. The cost is linear in what
+// remains, so a write stays O(1) on average.
 void IniFile::Data::CompactWhenMostlyUnused() {
   if (unused < 4096 || unused < bytes.size() / 2) return;
-  std::string packed;
-  packed.reserve(bytes.size() - unused);
-  auto pack = [&](Span& span) {
-    Span moved{packed.size(), span.size};
-    packed += View(span);
-    span = moved;
-  };
-  std::deque<Section> kept;
-  std::vector<size_t> newPosition(sections.size(), kNone);
-  for (size_t i = 0; i < sections.size(); ++i) {
-    Section& s = sections[i];
-    if (s.erased) continue;
-    pack(s.header);
-    for (Span& line : s.body) pack(line);
-    for (Span& line : s.tail) pack(line);
-    newPosition[i] = kept.size();
-    kept.push_back(std::move(s));
-  }
-  for (Section& s : kept) {
-    if (s.next != kNone) s.next = newPosition[s.next];
-  }
-  for (auto& [name, same] : index) same = SameName{newPosition[same.first], newPosition[same.last]};
-  bytes = std::move(packed);
-  sections = std::move(kept);
-  unused = 0;
+  *this = Data(Text());
 }
 
 std::string IniFile::Data::Text() const {
   size_t size = 0;
   for (const Section& s : sections) {
-    size += s.header.size + 2;
-    for (Span line : s.body) size += line.size + 2;
-    for (Span line : s.tail) size += line.size + 2;
+    if (!s.erased) ForEachLine(s, [&](Span line) { size += line.size + 2; });
   }
   std::string text;
   text.reserve(size);
-  auto append = [&](Span line) {
-    text += View(line);
-    text += "\r\n";
-  };
   for (const Section& s : sections) {
     if (s.erased) continue;
-    if (s.hasHeader) append(s.header);
-    for (Span line : s.body) append(line);
-    for (Span line : s.tail) append(line);
+    ForEachLine(s, [&](Span line) {
+      text += View(line);
+      text += "\r\n";
+    });
   }
   return text;
 }
@@ -526,43 +586,90 @@ IniFile::Data& IniFile::Own() {
   return *data_;
 }
 
-bool IniFile::SectionExists(std::string_view section) const {
-  return data_->Find(section) != nullptr;
+IniSection IniFile::Section(std::string_view section) const {
+  return IniSection(*data_, data_->Position(section));
 }
 
+bool IniFile::SectionExists(std::string_view section) const { return Section(section).Exists(); }
+
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-  return data_->Value(section, key).has_value();
+  return Section(section).ValueExists(key);
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-  return std::string(data_->Value(section, key).value_or(def));
+  return Section(section).ReadString(key, def);
 }
 
 int64_t IniFile::ReadInteger(std::string_view section, std::string_view key, int64_t def) const {
-  int64_t value = 0;
-  const bool number = TryStrToInt(data_->Value(section, key).value_or(""), value);
-  return number && FitsInt32(value) ? value : def;
+  return Section(section).ReadInteger(key, def);
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
-  return ReadInteger(section, key, def ? 1 : 0) != 0;
+  return Section(section).ReadBool(key, def);
 }
 
 long double IniFile::ReadFloat(std::string_view section, std::string_view key,
                                long double def) const {
-  long double value = 0;
-  return TryStrToFloat(data_->Value(section, key).value_or(""), value) ? value : def;
+  return Section(section).ReadFloat(key, def);
 }
 
 TDateTime IniFile::ReadTime(std::string_view section, std::string_view key, TDateTime def) const {
-  TDateTime value = 0;
-  return TryStrToTime(data_->Value(section, key).value_or(""), value) ? value : def;
+  return Section(section).ReadTime(key, def);
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
     std::string_view section) const {
-  return data_->Values(section);
+  const auto views = Section(section).ReadValues();
+  return {views.begin(), views.end()};
+}
+
+bool IniSection::Find(std::string_view key, std::string_view& value) const {
+  if (!Exists()) return false;
+  const IniFile::Data& data = *data_;
+  const size_t line = data.FindKey(data.sections[position_], key);
+  if (line == kNone) return false;
+  std::string_view name, raw;
+  SplitEntry(data.View(data.lines[line]), name, raw);
+  value = ValueText(raw);
+  return true;
+}
+
+bool IniSection::ValueExists(std::string_view key) const {
+  std::string_view value;
+  return Find(key, value);
+}
+
+std::string IniSection::ReadString(std::string_view key, std::string_view def) const {
+  std::string_view value;
+  return std::string(Find(key, value) ? value : def);
+}
+
+int64_t IniSection::ReadInteger(std::string_view key, int64_t def) const {
+  std::string_view text;
+  int64_t value = 0;
+  return Find(key, text) && TryStrToInt(text, value) && FitsInt32(value) ? value : def;
+}
+
+bool IniSection::ReadBool(std::string_view key, bool def) const {
+  return ReadInteger(key, def ? 1 : 0) != 0;
+}
+
+long double IniSection::ReadFloat(std::string_view key, long double def) const {
+  std::string_view text;
+  long double value = 0;
+  return Find(key, text) && TryStrToFloat(text, value) ? value : def;
+}
+
+TDateTime IniSection::ReadTime(std::string_view key, TDateTime def) const {
+  std::string_view text;
+  TDateTime value = 0;
+  return Find(key, text) && TryStrToTime(text, value) ? value : def;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> IniSection::ReadValues() const {
+  if (!Exists()) return {};
+  return data_->Values(data_->sections[position_]);
 }
 
 void IniFile::CheckWritable(std::string_view section, std::string_view key,

@@ -19,6 +19,8 @@
 
 namespace velnor::platform {
 
+class IniSection;
+
 class IniFile {
 public:
   // Reads the file; a missing file reads as empty. Raises when it cannot be read.
@@ -27,6 +29,9 @@ public:
   static IniFile FromText(std::filesystem::path path, std::string_view text);
 
   const std::filesystem::path& Path() const { return path_; }
+
+  // The section of that name, looked up once for a run of reads of its keys.
+  IniSection Section(std::string_view section) const;
 
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view key) const;
@@ -66,6 +71,7 @@ private:
   // Parsed lines plus an index of sections and keys (folded names), so that
   // every read and write costs O(1) on average and a load stays linear.
   struct Data;
+  friend class IniSection;
   IniFile(std::filesystem::path path, std::shared_ptr<Data> data, bool modified);
   // Copies share their lines until one of them writes.
   Data& Own();
@@ -75,6 +81,32 @@ private:
   std::filesystem::path path_;
   std::shared_ptr<Data> data_;
   bool modified_ = false;
+};
+
+// A section of an IniFile (or a missing one): its reads give what the file's
+// reads with its name give. Valid until the file is written to or destroyed.
+class IniSection {
+public:
+  bool Exists() const { return position_ != kMissing; }
+  bool ValueExists(std::string_view key) const;
+  std::string ReadString(std::string_view key, std::string_view def) const;
+  int64_t ReadInteger(std::string_view key, int64_t def) const;
+  bool ReadBool(std::string_view key, bool def) const;
+  long double ReadFloat(std::string_view key, long double def) const;
+  TDateTime ReadTime(std::string_view key, TDateTime def) const;
+  // As IniFile::ReadSectionValues, the texts pointing into the file's data.
+  std::vector<std::pair<std::string_view, std::string_view>> ReadValues() const;
+
+private:
+  friend class IniFile;
+  static constexpr size_t kMissing = static_cast<size_t>(-1);
+  IniSection(const IniFile::Data& data, size_t position) : data_(&data), position_(position) {}
+  // False when the section or the key is absent; else `value` reads as the
+  // key's first line gives it.
+  bool Find(std::string_view key, std::string_view& value) const;
+
+  const IniFile::Data* data_;
+  size_t position_;
 };
 
 }  // namespace velnor::platform

@@ -1,8 +1,10 @@
 #include "velnor7/numtext.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -82,6 +84,20 @@ std::string GroupThousands(const std::string& integer) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Powers of ten a long double holds exactly (5^27 < 2^64), and the largest
+// mantissa gathered: 19 digits always fit in 64 bits.
+constexpr int kMaxExactPower = 27;
+constexpr std::array<long double, kMaxExactPower + 1> kPowersOfTen = [] {
+  std::array<long double, kMaxExactPower + 1> powers{};
+  long double power = 1;
+  for (long double& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+constexpr uint64_t kMaxExactMantissa = 9999999999999999999ull;
+
 std::string_view TrimSpaces(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -137,17 +153,25 @@ std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 bool TryStrToFloat(std::string_view text, long double& out, bool allowGrouping) {
   text = TrimSpaces(text);
+  // The digits also gather in `mantissa` while they fit, for the exact path below.
   std::string plain;
+  uint64_t mantissa = 0;
   size_t i = 0;
+  bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') plain += '-';
+    negative = text[i] == '-';
+    if (negative) plain += '-';
     ++i;
   }
+  auto addDigit = [&](char digit) {
+    plain += digit;
+    if (mantissa <= kMaxExactMantissa / 10) mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
+  };
   size_t groupDigits = 0, intDigits = 0;
   bool grouped = false;
   while (i < text.size()) {
     if (IsDigit(text[i])) {
-      plain += text[i++];
+      addDigit(text[i++]);
       ++groupDigits, ++intDigits;
     } else if (allowGrouping && (text[i] == ' ' || text[i] == kThousandsSeparator) &&
                groupDigits > 0 && (grouped ? groupDigits == 3 : groupDigits <= 3) &&
@@ -161,20 +185,42 @@ bool TryStrToFloat(std::string_view text, long double& out, bool allowGrouping) 
   }
   if (grouped && groupDigits != 3) return false;
   size_t fracDigits = 0;
+  bool point = false;
   if (i < text.size() && text[i] == '.') {
+    point = true;
     plain += text[i++];
-    while (i < text.size() && IsDigit(text[i])) plain += text[i++], ++fracDigits;
+    while (i < text.size() && IsDigit(text[i])) addDigit(text[i++]), ++fracDigits;
   }
   if (intDigits + fracDigits == 0) return false;
+  int exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     plain += 'e';
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      negativeExponent = text[i] == '-';
+      plain += text[i++];
+    }
     size_t expDigits = 0;
-    while (i < text.size() && IsDigit(text[i])) plain += text[i++], ++expDigits;
+    while (i < text.size() && IsDigit(text[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
+      plain += text[i++], ++expDigits;
+    }
     if (expDigits == 0) return false;
+    if (negativeExponent) exponent = -exponent;
   }
   if (i != text.size()) return false;
+  // Up to 19 digits with a power of ten up to 27 either way: the mantissa and
+  // the power are exact long doubles, so one division or multiplication
+  // rounds the value once, to the nearest, as from_chars does.
+  const int scale = exponent - static_cast<int>(fracDigits);
+  if (intDigits > 0 && (!point || fracDigits > 0) && intDigits + fracDigits <= 19 &&
+      scale >= -kMaxExactPower && scale <= kMaxExactPower) {
+    const long double magnitude = scale < 0 ? static_cast<long double>(mantissa) / kPowersOfTen[-scale]
+                                            : static_cast<long double>(mantissa) * kPowersOfTen[scale];
+    out = negative ? -magnitude : magnitude;
+    return true;
+  }
   long double value = 0;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (ec != std::errc() || end != plain.data() + plain.size()) return false;

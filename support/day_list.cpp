@@ -1,5 +1,6 @@
 #include "support/day_list.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -49,7 +50,10 @@ CDate CDate::FromDateKey(std::string_view key) {
 
 std::string CDate::DisplayText() const {
   if (m_Month < 1 || m_Month > 12) return DateKey();
-  return Format("%s, %d", {MonthNames[m_Month], int{m_Day}});
+  std::string text(MonthNames[m_Month]);
+  text += ", ";
+  text += std::to_string(m_Day);
+  return text;
 }
 
 std::string CDate::DateKey() const {
@@ -73,6 +77,7 @@ void FillDefaultDates(CDateRows& rows) {
   static constexpr uint16_t kDefaults[][2] = {
       {1, 1}, {2, 1}, {23, 2}, {8, 3}, {7, 1}, {1, 5}, {2, 5}, {9, 5}, {12, 6}, {7, 11}, {12, 12},
   };
+  rows.reserve(rows.size() + std::size(kDefaults));
   for (const auto& [day, month] : kDefaults) rows.emplace_back(CDate(day, month));
   SortDates(rows);
 }
@@ -81,12 +86,14 @@ void CDayList::LoadFromIni(const platform::IniFile& ini, std::string_view sectio
   ClearDates(m_Dates);
   m_Enabled = false;
   try {
-    const std::string days = DaysSection(section);
-    if (!ini.SectionExists(days)) {
+    const platform::IniSection days = ini.Section(DaysSection(section));
+    if (!days.Exists()) {
       FillDefaultDates(m_Dates);
       return;
     }
-    for (const auto& [key, value] : ini.ReadSectionValues(days)) {
+    const auto values = days.ReadValues();
+    m_Dates.reserve(values.size());
+    for (const auto& [key, value] : values) {
       CDate date = CDate::FromDateKey(key);
       date.m_Checked = value == "1";
       m_Dates.emplace_back(date);
@@ -110,12 +117,16 @@ void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const
 }
 
 Variant CDayList::ToVariant() const {
+  // Filled in place: building each date from a list of elements would copy them.
   Variant result = Variant::Array(0, static_cast<int>(m_Dates.size()));
   result[0] = Variant(m_Enabled);
   for (size_t i = 0; i < m_Dates.size(); ++i) {
     const CDate& date = *m_Dates[i].m_Date;
-    result[static_cast<int>(i) + 1] =
-        Variant::ArrayOf({Variant(date.m_Day), Variant(date.m_Month), Variant(date.m_Checked)});
+    Variant& element = result[static_cast<int>(i) + 1];
+    element = Variant::Array(0, 2);
+    element[0] = Variant(date.m_Day);
+    element[1] = Variant(date.m_Month);
+    element[2] = Variant(date.m_Checked);
   }
   return result;
 }

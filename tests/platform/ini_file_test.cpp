@@ -355,6 +355,34 @@ TEST(IniFileReadTest, SectionValuesComeInFileOrder) {
 
 // Each edit is checked on the exact bytes: in memory, in the saved file and
 // after reading the saved file again.
+// Sections of any size find the first of duplicate keys, before and after
+// writes that replace keys and add enough new ones to grow the section.
+TEST(IniFileReadTest, FirstOfDuplicateKeysInSectionsOfEverySize) {
+  for (int keys : {1, 20, 33, 300}) {
+    SCOPED_TRACE(keys);
+    auto key = [](const char* stem, int i) { return stem + std::to_string(i); };
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < keys; ++i) text += key("Key", i) + "=first\r\n";
+    for (int i = 0; i < keys; ++i) text += key(" kEY", i) + " = second\r\n";
+    IniFile ini = Parse(text + "\r\n[T]\r\n");
+    const IniSection section = ini.Section(" s ");
+    ASSERT_TRUE(section.Exists());
+    for (int i = 0; i < keys; ++i) EXPECT_EQ(section.ReadString(key("KEY", i), ""), "first");
+    EXPECT_FALSE(section.ValueExists(key("key", keys)));
+    EXPECT_FALSE(ini.Section("U").Exists());
+    EXPECT_EQ(ini.Section("U").ReadInteger("k", 7), 7);
+
+    const int written = 2 * keys + 40;
+    for (int i = 0; i < written; ++i) ini.WriteInteger("S", key("key", i), i);
+    for (int i = 0; i < written; ++i) EXPECT_EQ(ini.ReadInteger("s", key("KEY", i), -1), i);
+    const auto values = ini.ReadSectionValues("S");
+    ASSERT_EQ(values.size(), static_cast<size_t>(keys + written));
+    EXPECT_THAT(values[static_cast<size_t>(keys)], Pair(key("kEY", 0), "second"));
+    EXPECT_THAT(values.back(), Pair(key("key", written - 1), std::to_string(written - 1)));
+    EXPECT_THAT(ini.Text(), ::testing::EndsWith("\r\n\r\n[T]\r\n"));
+  }
+}
+
 TEST(IniFileWriteTest, EditsKeepEveryOtherLine) {
   struct Case {
     const char* name;

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "velnor7/exception.h"
 
@@ -146,6 +148,22 @@ TEST(TryStrToFloatTest, ReadsTheSameValueTheGeneralFormWrote) {
     long double back = 0;
     ASSERT_TRUE(TryStrToFloat(FloatToStr(v), back));
     EXPECT_EQ(FloatToStr(back), FloatToStr(v));
+  }
+}
+
+// Short numbers take an exact shortcut, longer ones the library: either way
+// the value is the long double nearest to the decimal text, as strtold gives.
+TEST(TryStrToFloatTest, GivesTheNearestLongDouble) {
+  const char* const texts[] = {
+      "0", "-0", "0.1", "0.3", "2.675", "-7.25e-5", "1.5E3", "1e27", "1e-27", "1e28", "1e-28",
+      "123456789012345678.9", "9999999999999999999", "99999999999999999999", "0.000000000000000000001",
+      "3.14159265358979323846264338", "4.9406564584124654e-324", "1.18973149535723176502e+4932",
+  };
+  for (const char* text : texts) {
+    long double value = 0;
+    ASSERT_TRUE(TryStrToFloat(text, value)) << text;
+    const long double expected = std::strtold(text, nullptr);
+    EXPECT_EQ(std::memcmp(&value, &expected, 10), 0) << text;  // the sign of zero too
   }
 }
 
