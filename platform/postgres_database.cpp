@@ -1,6 +1,5 @@
 // The database alias over PostgreSQL: the same rows as from a SQLite file, so
 // contracts imported from either give the same rules.
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
@@ -71,14 +70,13 @@ private:
     switch (result.Kind(column)) {
       case postgres::ColumnKind::Boolean:
         return Variant(static_cast<int32_t>(text == "t" ? 1 : 0));
-      case postgres::ColumnKind::Integer: {
-        const int64_t value = Number<int64_t>(text, column, result, action);
-        if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
-          return Variant(static_cast<int32_t>(value));
-        return Variant(value);
-      }
+      case postgres::ColumnKind::Integer:
       case postgres::ColumnKind::Float:
-        return Variant(Number<double>(text, column, result, action));
+        try {
+          return Number(result, row, column);
+        } catch (const Exception& e) {
+          db_.Fail(action, e.what());
+        }
       case postgres::ColumnKind::Text:
         break;
     }
@@ -90,14 +88,12 @@ private:
     }
   }
 
-  // The server's text form, whatever the process locale says.
-  template <typename T>
-  T Number(const std::string& text, int column, const postgres::Result& result, const std::string& action) {
-    T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-      db_.Fail(action, "column " + result.ColumnName(column) + " holds '" + text + "', not a number");
-    return value;
+  static Variant Number(const postgres::Result& result, int row, int column) {
+    if (result.Kind(column) == postgres::ColumnKind::Float) return Variant(result.Float(row, column));
+    const int64_t value = result.Integer(row, column);
+    if (value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<int32_t>::max())
+      return Variant(static_cast<int32_t>(value));
+    return Variant(value);
   }
 
   postgres::Connection db_;

@@ -78,6 +78,23 @@ bool Result::Succeeded() const {
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+namespace {
+
+template <typename T>
+T Number(const Result& result, int row, int column) {
+  const std::string_view text = result.Text(row, column);
+  T value{};
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw Exception("column " + result.ColumnName(column) + " holds '" + std::string(text) + "', not a number");
+  return value;
+}
+
+}  // namespace
+
+int64_t Result::Integer(int row, int column) const { return Number<int64_t>(*this, row, column); }
+double Result::Float(int row, int column) const { return Number<double>(*this, row, column); }
+
 long Result::Affected() const { return strtol(PQcmdTuples(result_), nullptr, 10); }
 
 Connection::Connection(std::string_view role, const std::string& uri, bool readOnly)

@@ -4,6 +4,7 @@
 // holds the password of the URI or of the libpq environment (PGPASSWORD).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ public:
   bool IsNull(int row, int column) const;
   // The value's text form (integers, "t"/"f", floats with full precision).
   std::string_view Text(int row, int column) const;
+  // The value of an Integer or Float column, read whatever the process
+  // locale; text that is no such number raises.
+  int64_t Integer(int row, int column) const;
+  double Float(int row, int column) const;
   // False for a missing result (no memory, lost connection) or an error.
   bool Succeeded() const;
   // The number of rows an INSERT, UPDATE or DELETE touched.

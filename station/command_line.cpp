@@ -34,6 +34,7 @@ const std::map<std::string, CommandSyntax>& Syntaxes() {
       {"config", {CommandName::Config, 0, 2, {}, {}}},
       {"run", {CommandName::Run, 1, 1, {}, {}}},
       {"demo", {CommandName::Demo, 0, 1, {}, {}}},
+      {"init-db", {CommandName::InitDb, 0, 0, {"--demo"}, {}}},
   };
   return syntaxes;
 }
@@ -132,6 +133,7 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
   command.unrounded = flags.contains("--unrounded");
   command.final = flags.contains("--final");
   command.erase = flags.contains("--erase");
+  command.demo = flags.contains("--demo");
   if (values.contains("--sub")) command.subType = InputText(values["--sub"], "--sub");
   if (values.contains("--own-arg")) command.ownPriceArg = Byte(values["--own-arg"], "--own-arg");
   if (values.contains("--ka")) command.kaArg = Byte(values["--ka"], "--ka");
@@ -177,7 +179,8 @@ const char* UsageText() {
   return "usage: velnor-host [--station DIR] [--module PATH] [--exact] COMMAND [ARGS]\n"
          "       velnor-host --help | --version\n"
          "Options:\n"
-         "  --station DIR    the station directory (station.conf, azs.db, windows/, registry.db)\n"
+         "  --station DIR    the station directory (station.conf, windows/, registry.db, and\n"
+         "                   azs.db unless station.conf names another station database)\n"
          "  --module PATH    the module to load instead of the installed Velnor7.so\n"
          "  --exact          results with 21 significant digits, not the general form\n"
          "  --help           this text;  --version  the version\n"
@@ -194,6 +197,8 @@ const char* UsageText() {
          "  config [CURRENT NEW]                   ConfigDiscount, or ConfigDiscountEx\n"
          "  run FILE|-                             one command per line, one module load\n"
          "  demo [DIR]                             creates a demo station and runs a shift\n"
+         "  init-db [--demo]                       creates the station tables in the station\n"
+         "                                         database (with the demo contracts)\n"
          "The station directory is --station, else $VELNOR_STATION, else the current one;\n"
          "the module is --module, else $VELNOR_MODULE, else ../lib/velnor7/Velnor7.so beside\n"
          "this program (in its build tree: the one the build made).\n";

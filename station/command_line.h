@@ -24,7 +24,7 @@ struct GlobalOptions {
 GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments);
 
 enum class CommandName {
-  Init, Discount, Price, Litres, Bonus, Sale, Totals, CloseShift, CopyCnf, Config, Run, Demo,
+  Init, Discount, Price, Litres, Bonus, Sale, Totals, CloseShift, CopyCnf, Config, Run, Demo, InitDb,
 };
 
 struct Command {
@@ -40,6 +40,7 @@ struct Command {
   bool unrounded = false;
   bool final = false;
   bool erase = false;
+  bool demo = false;  // init-db --demo
   uint8_t ownPriceArg = 0;
   uint8_t kaArg = 0;
   int32_t shift = 0;

@@ -74,7 +74,7 @@ void PrintTotals(const Session& session, const OutputOptions& output, std::ostre
 // not transfer, so the operator sees what did reach the table; the failure
 // then gives the exit status.
 void CloseShift(const Session& session, const Command& c, std::ostream& out) {
-  SqliteBonusTable bonusTable(session.Paths().azs);
+  SqliteBonusTable bonusTable(session.Database());
   std::exception_ptr failure;
   try {
     session.Api().SaveBonusTable(&bonusTable, c.shift, c.final ? 1 : 0);
@@ -83,7 +83,7 @@ void CloseShift(const Session& session, const Command& c, std::ostream& out) {
   }
   bonusTable.Close();
   try {
-    PrintShiftRows(ReadShiftRows(session.Paths().azs, c.shift), out);
+    PrintShiftRows(ReadShiftRows(session.Database(), c.shift), out);
   } catch (...) {
     if (!failure) throw;  // else the module's failure is the one to report
   }
@@ -178,6 +178,8 @@ int ExecuteCommand(Session& session, const Command& command, const OutputOptions
       return RunLines(session, command, output, out);
     case CommandName::Demo:
       throw UsageError("demo creates its own station and cannot run on a loaded one");
+    case CommandName::InitDb:
+      throw UsageError("init-db creates the station database and cannot run on a loaded station");
   }
   return 0;
 }

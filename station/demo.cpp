@@ -171,7 +171,7 @@ private:
 };
 
 void PrintBonusTable(const Session& session, std::ostream& out) {
-  const ShiftRows shift = ReadShiftRows(session.Paths().azs, kShift);
+  const ShiftRows shift = ReadShiftRows(session.Database(), kShift);
   TablePrinter table({{"Оплата", Align::Left},
                       {"Подвид", Align::Left},
                       {"ГСМ", Align::Left},
@@ -211,7 +211,7 @@ int RunDemo(const std::string& directory, const std::string& modulePath, std::os
   ShiftRun run(session, out);
   const bool ok = run.RunJournal(station / "journal.txt");
 
-  SqliteBonusTable bonusTable(session.Paths().azs);
+  SqliteBonusTable bonusTable(session.Database());
   session.Api().SaveBonusTable(&bonusTable, kShift, 1);
   out << "\nСмена " << kShift
       << " закрыта (SaveBonusTable, Final): итоги продаж перенесены в бонусную таблицу azs.db.\n\n";

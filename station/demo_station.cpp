@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "station/errors.h"
-#include "station/sqlite_db.h"
+#include "station/station_database.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
@@ -56,6 +56,8 @@ std::string RulesWithoutHeader(const std::string& text) {
 
 }  // namespace
 
+std::string DemoContracts(const fs::path& source) { return ReadFile(source / "azs.sql"); }
+
 fs::path CreateDemoStation(const fs::path& source, const std::string& directory) {
   fs::path station;
   std::error_code error;
@@ -83,8 +85,7 @@ fs::path CreateDemoStation(const fs::path& source, const std::string& directory)
     throw HostError(rules.string() + ": " + Cp1251ToUtf8(e.what()));
   }
 
-  SqliteDb azs(station / "azs.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  azs.Execute(ReadFile(source / "azs.sql"), "cannot build the host database from azs.sql");
+  StationDatabase::Open((station / "azs.db").string(), /*create=*/true)->CreateSchema(DemoContracts(source));
   return station;
 }
 

@@ -1,5 +1,6 @@
 // The demo station laid out from the demo sources (DemoSource below): station.conf
-// and journal.txt copied, azs.db built from azs.sql, and the rule file
+// and journal.txt copied, azs.db built with the station tables and the demo
+// contracts of azs.sql, and the rule file
 // cnf.utf8.ini written as CP1251 into windows/cnf.INI.
 #pragma once
 
@@ -12,6 +13,9 @@ namespace velnor::station {
 // cnf.utf8.ini, journal.txt): installed, share/velnor7/demo beside the
 // program; in the build tree, the sources' demo/ (install_layout.cpp).
 std::filesystem::path DemoSource();
+
+// The demo contracts and contractors: a script of INSERTs for the station tables.
+std::string DemoContracts(const std::filesystem::path& source);
 
 // Creates the station in `directory` (which must be new or empty; an empty
 // name makes a fresh temporary directory) and returns its path. Raises

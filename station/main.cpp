@@ -10,6 +10,7 @@
 #include "station/command_line.h"
 #include "station/commands.h"
 #include "station/demo.h"
+#include "station/init_db.h"
 #include "station/install_layout.h"
 #include "station/session.h"
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     }
     const Command command = ParseCommand(options.command);
     const OutputOptions output{options.exact};
+    if (command.name == CommandName::InitDb) {
+      InitStationDatabase(ResolveStation(options.station), command.demo, std::cout);
+      return 0;
+    }
     const std::string module = ResolveModule(options.module);
     if (command.name == CommandName::Demo)
       return RunDemo(command.files.empty() ? "" : command.files.front(), module, std::cout);

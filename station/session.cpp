@@ -6,6 +6,7 @@
 
 #include "station/errors.h"
 #include "station/install_layout.h"
+#include "station/station_database.h"
 
 namespace velnor::station {
 
@@ -31,8 +32,13 @@ StationPaths::StationPaths(const fs::path& directory)
     : root(directory),
       conf(directory / "station.conf"),
       windows(directory / "windows"),
-      azs(directory / "azs.db"),
       registry(directory / "registry.db") {}
+
+std::string StationDatabaseLocation(const fs::path& station, const StationConfig& config) {
+  if (!config.Database()) return (station / "azs.db").string();
+  if (StationDatabase::KindOf(*config.Database()) == DatabaseKind::Postgres) return *config.Database();
+  return (station / *config.Database()).lexically_normal().string();
+}
 
 fs::path ResolveStation(const std::optional<std::string>& option) {
   fs::path station;
@@ -57,11 +63,15 @@ std::string ResolveModule(const std::optional<std::string>& option) {
 }
 
 Session::Session(const fs::path& station, const std::string& modulePath)
-    : paths_(station), config_(StationConfig::Load(paths_.conf)), callbacks_(config_) {
+    : paths_(station),
+      config_(StationConfig::Load(paths_.conf)),
+      database_(StationDatabaseLocation(paths_.root, config_)),
+      callbacks_(config_) {
   // A station is self-contained: the module finds everything in its directory.
   SetEnvironment("VELNOR_WINDIR", paths_.windows);
   SetEnvironment("VELNOR_REGISTRY", paths_.registry);
-  SetEnvironment("VELNOR_DB_AZS", paths_.azs);
+  // The module reads the contracts from the host's own station database.
+  SetEnvironment("VELNOR_DB_AZS", database_);
   // The libraries the module brings along stay when it is unloaded, as in a
   // host that uses them itself (Qt's OpenMP runtime leaks on every unload).
   module_ = std::make_unique<Velnor7Module>(modulePath, Velnor7Module::Dependencies::kKeepLoaded);

@@ -22,9 +22,12 @@ struct StationPaths {
   std::filesystem::path root;
   std::filesystem::path conf;      // station.conf
   std::filesystem::path windows;   // holds cnf.INI
-  std::filesystem::path azs;       // azs.db
   std::filesystem::path registry;  // registry.db
 };
+
+// The station database that station.conf names (a URI, or a file taken from
+// the station directory), else azs.db in the station directory.
+std::string StationDatabaseLocation(const std::filesystem::path& station, const StationConfig& config);
 
 // The station directory: `option`, else $VELNOR_STATION, else the current
 // directory; made absolute. One that does not exist raises UsageError.
@@ -47,6 +50,8 @@ public:
   const Velnor7Api& Api() const { return module_->Api(); }
   const StationConfig& Config() const { return config_; }
   const StationPaths& Paths() const { return paths_; }
+  // See StationDatabaseLocation.
+  const std::string& Database() const { return database_; }
 
   // The number of rules the latest Init handed back.
   int RulesLoaded() const;
@@ -60,6 +65,7 @@ public:
 private:
   StationPaths paths_;
   StationConfig config_;
+  std::string database_;
   StationCallbacks callbacks_;
   std::unique_ptr<Velnor7Module> module_;
   Variant rules_;

@@ -74,6 +74,7 @@ public:
     if (directive == "own") return Own();
     if (directive == "subtypes") return SubTypes();
     if (directive == "ka") return Ka();
+    if (directive == "database") return Database();
     Fail("unknown directive " + Quoted(directive));
   }
 
@@ -144,6 +145,12 @@ private:
     ExpectWords(2, 2, "office yes|no");
     Once(singles_, std::string("office"), "office");
     config_.office_ = Choice(words_[1].text, "yes", "no");
+  }
+
+  void Database() {
+    ExpectWords(2, 2, "database URI|FILE");
+    Once(singles_, std::string("database"), "database");
+    config_.database_ = std::string(words_[1].text);
   }
 
   void MergeBonus() {

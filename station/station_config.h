@@ -11,6 +11,9 @@
 //   own FUEL CODE PRICE [ARG]      HostOwnPrice, for one argument or any
 //   subtypes CODE NAME; NAME...    request 26 for a payment code
 //   ka ARG true|false              request 55 for a KAArg
+//   database URI|FILE              the station database: a postgresql:// URI
+//                                  or a SQLite file (relative to the station
+//                                  directory); default azs.db
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,8 @@ public:
   static StationConfig Load(const std::filesystem::path& file);
 
   bool Office() const { return office_; }
+  // The `database` directive as written, if there is one.
+  const std::optional<std::string>& Database() const { return database_; }
   const std::vector<PaymentEntry>& Payments() const { return payments_; }
 
   // The host's standard kind of a payment code (by its base code, code mod 100).
@@ -73,6 +78,7 @@ private:
   const Fuel* FindFuel(const std::string& name) const;
 
   bool office_ = false;
+  std::optional<std::string> database_;
   Variant mergeBonus_ = Variant(false);
   std::vector<PaymentEntry> payments_;
   std::map<int, int32_t> kinds_;

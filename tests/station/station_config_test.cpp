@@ -82,6 +82,14 @@ TEST(StationConfigTest, DefaultsOfAnEmptyFile) {
   EXPECT_FALSE(config.MergeBonus().ToBool());
   EXPECT_EQ(config.PaymentNames().HighBound(), -1);
   EXPECT_EQ(config.FuelNames().HighBound(), -1);
+  EXPECT_FALSE(config.Database());
+}
+
+TEST(StationConfigTest, TheDatabaseIsKeptAsWritten) {
+  for (const char* database : {"postgresql://desk@db.station/azs?passfile=/etc/velnor7/pgpass", "shared/azs.db"}) {
+    const StationConfig config = ParseText(std::string("database ") + database + "\n");
+    EXPECT_EQ(config.Database(), database);
+  }
 }
 
 TEST(StationConfigTest, MergeBonusAnswers) {
@@ -159,6 +167,8 @@ TEST(StationConfigTest, MalformedLinesNameTheFileAndLine) {
       {"subtypes 4 A\nsubtypes 4 B", 2, "subtypes 4 is given twice"},
       {"ka 1 yes", 1, "ka: expected true or false, not 'yes'"},
       {"ka 1 true\nka 1 false", 2, "ka 1 is given twice"},
+      {"database", 1, "database: expected database URI|FILE"},
+      {"database a.db\ndatabase b.db", 2, "database is given twice"},
   };
   for (const BadLine& bad : cases) {
     SCOPED_TRACE(bad.text);

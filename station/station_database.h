@@ -1,0 +1,76 @@
+// The host's station database: the contracts (OrgDog, vdContractor) and the
+// bonus table. A desk alone keeps it in a SQLite file (azs.db in the station
+// directory); desks that share one name a PostgreSQL database by URI.
+//
+// Statements are fixed text with values apart as parameters $1, $2, ... (the
+// form both databases read), so no value can change what a statement does.
+// Text is UTF-8. Failures raise velnor::Exception (CP1251 message, as the
+// module's); a PostgreSQL password never appears in one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velnor::station {
+
+// A stored value: NULL, an integer, a float or text (UTF-8).
+using DbValue = std::variant<std::monostate, int64_t, double, std::string>;
+using DbRow = std::vector<DbValue>;
+
+enum class DatabaseKind { Sqlite, Postgres };
+
+class StationDatabase {
+public:
+  virtual ~StationDatabase() = default;
+
+  // A "postgresql://" or "postgres://" URI, or else a SQLite file, which
+  // must exist unless `create` is set.
+  static std::unique_ptr<StationDatabase> Open(const std::string& location, bool create = false);
+  // The kind a location names, without opening it.
+  static DatabaseKind KindOf(const std::string& location);
+
+  virtual DatabaseKind Kind() const = 0;
+  // The location for messages (a URI without its password).
+  virtual const std::string& Name() const = 0;
+
+  // All rows of one statement; `action` says what failed in a message.
+  virtual std::vector<DbRow> Query(const std::string& sql, const std::vector<DbValue>& parameters,
+                                   const std::string& action) = 0;
+  // Runs a script of statements without parameters (a schema, demo data).
+  virtual void RunScript(const std::string& sql, const std::string& action) = 0;
+
+  // A write transaction: BEGIN IMMEDIATE on SQLite (the write lock at once),
+  // BEGIN on PostgreSQL (rows lock as they are selected FOR UPDATE).
+  virtual void Begin() = 0;
+  virtual void Commit() = 0;
+  // Never raises: a lost connection has rolled back on the server.
+  virtual void Rollback() noexcept = 0;
+
+  // The table's columns in table order, without the row identity.
+  virtual std::vector<std::string> Columns(const std::string& table) = 0;
+  // The column that identifies a row: SQLite's rowid, or PostgreSQL's "id"
+  // identity column, which the station schema gives every table it writes.
+  virtual const char* RowId() const = 0;
+  // What ends a SELECT that locks the rows it reads inside a transaction.
+  virtual const char* ForUpdate() const = 0;
+  // Appended to "column = $n": a comparison byte by byte, whatever collation
+  // the column declares.
+  virtual const char* ExactMatch() const = 0;
+
+  // Creates the station tables (OrgDog, vdContractor, BonusTable) and runs
+  // `rows` (a script of INSERTs, or nothing) in one transaction.
+  void CreateSchema(const std::string& rows = "");
+};
+
+std::unique_ptr<StationDatabase> OpenSqliteStationDatabase(const std::filesystem::path& file, bool create);
+std::unique_ptr<StationDatabase> OpenPostgresStationDatabase(const std::string& uri);
+
+// The schema scripts (station/schema/*.sql, built into the program).
+extern const char* const kSqliteSchema;
+extern const char* const kPostgresSchema;
+
+}  // namespace velnor::station
