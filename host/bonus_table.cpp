@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/bonus_table_writer.h"
@@ -21,6 +23,7 @@
 #include "host/transfer_failures.h"
 #include "platform/message_box.h"
 #include "support/log.h"
+#include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
 namespace velnor {
@@ -33,25 +36,39 @@ struct LiveRecord {
   SaleTotals totals;
 };
 
-double ReadTotal(platform::RegistryValues& values, const std::string& name) {
-  const auto value = ReadTotalValue(values, name);
-  if (!value) throw Exception("the value " + name + " is missing or malformed");
-  if (!std::isfinite(*value)) throw Exception("the value " + name + " is not a finite number");
-  return *value;
-}
+// The key's values as read at once, found by name as the registry finds
+// them (case-insensitively).
+class KeyValues {
+public:
+  explicit KeyValues(platform::RegistryValues& values) : all_(values.ReadAll()) {
+    for (const auto& [name, value] : all_) byName_.emplace(UpperCp1251(name), &value);
+  }
+  const std::vector<std::pair<std::string, platform::RegistryValue>>& All() const { return all_; }
+  bool Holds(const std::string& name) const { return byName_.contains(UpperCp1251(name)); }
+
+  double Total(const std::string& name) const {
+    const auto found = byName_.find(UpperCp1251(name));
+    const auto value = TotalOf(found == byName_.end() ? std::nullopt : std::optional(*found->second));
+    if (!value) throw Exception("the value " + name + " is missing or malformed");
+    if (!std::isfinite(*value)) throw Exception("the value " + name + " is not a finite number");
+    return *value;
+  }
+
+private:
+  std::vector<std::pair<std::string, platform::RegistryValue>> all_;
+  std::unordered_map<std::string, const platform::RegistryValue*> byName_;
+};
 
 // The records under the key; one that cannot be read is reported and left.
-std::vector<LiveRecord> ReadRecords(platform::RegistryValues& values,
-                                    const HostFuelNames& hostFuels,
+std::vector<LiveRecord> ReadRecords(const KeyValues& values, const HostFuelNames& hostFuels,
                                     TransferFailures& failures) {
   std::vector<LiveRecord> records;
-  for (const std::string& name : values.ValueNames()) {
+  for (const auto& [name, value] : values.All()) {
     if (!IsRecordName(name)) continue;
     const std::string stem = name.substr(0, name.size() - 1);
     try {
       records.push_back({name, ParseRecordName(name, hostFuels),
-                         {ReadTotal(values, name), ReadTotal(values, stem + "B"),
-                          ReadTotal(values, stem + "C")}});
+                         {values.Total(name), values.Total(stem + "B"), values.Total(stem + "C")}});
     } catch (const std::exception& e) {
       failures.Kept(name, e.what());
     }
@@ -119,15 +136,19 @@ Entries MoveToPending(platform::RegistryKey& registry, int32_t shift, const Host
   registry.Update([&](platform::RegistryValues& values) {
     moved.clear();
     unreadable = {};
-    for (const LiveRecord& record : ReadRecords(values, hostFuels, unreadable)) {
+    const KeyValues before(values);
+    std::unordered_set<std::string> written;  // pending names, folded
+    for (const LiveRecord& record : ReadRecords(before, hostFuels, unreadable)) {
       const std::string stem = record.name.substr(0, record.name.size() - 1);
       for (const char* suffix : {"A", "B", "C"}) values.Delete(stem + suffix);
       if (!(record.totals.sold > 0)) continue;
       PendingTransfer entry{shift, record.key, record.totals.sold, record.totals.discountLitres,
                             record.totals.money};
-      int attempt = 1;
-      while (values.Read(PendingName(entry, attempt))) ++attempt;
-      moved.emplace_back(PendingName(entry, attempt), entry);
+      std::string name = PendingName(entry);
+      for (int attempt = 2; before.Holds(name) || written.contains(UpperCp1251(name)); ++attempt)
+        name = PendingName(entry, attempt);
+      written.insert(UpperCp1251(name));
+      moved.emplace_back(name, entry);
       values.Write(moved.back().first, EncodePending(entry));
     }
   });
@@ -171,7 +192,7 @@ void TransferReport(platform::RegistryKey& registry, BonusTableWriter& writer, i
   // Read in one transaction, so no record is seen half-way through a sale.
   registry.Update([&](platform::RegistryValues& values) {
     unreadable = {};
-    records = ReadRecords(values, hostFuels, unreadable);
+    records = ReadRecords(KeyValues(values), hostFuels, unreadable);
   });
   failures.Add(unreadable);
   for (const LiveRecord& record : records) {

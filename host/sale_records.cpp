@@ -83,7 +83,10 @@ platform::RegistryKey& RegistryKeyOf(const ModuleState& state) {
 }
 
 std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name) {
-  const auto value = values.Read(name);
+  return TotalOf(values.Read(name));
+}
+
+std::optional<double> TotalOf(const std::optional<platform::RegistryValue>& value) {
   if (!value || value->type != platform::kRegBinary || value->data.size() != sizeof(double))
     return std::nullopt;
   double number = 0;

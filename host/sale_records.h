@@ -21,6 +21,7 @@ struct SaleTotals {
 
 // A record value as stored: an 8-byte little-endian double of type
 // REG_BINARY; anything else is no value.
+std::optional<double> TotalOf(const std::optional<platform::RegistryValue>& value);
 std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name);
 platform::RegistryValue TotalValue(double value);
 

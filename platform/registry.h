@@ -32,6 +32,9 @@ public:
   virtual ~RegistryValues() = default;
   // Value names in creation order (a replaced value keeps its place).
   virtual std::vector<std::string> ValueNames() = 0;
+  // Every value with its name, in creation order: one read for a caller
+  // that needs most of the key.
+  virtual std::vector<std::pair<std::string, RegistryValue>> ReadAll() = 0;
   virtual std::optional<RegistryValue> Read(std::string_view name) = 0;
   // Creates or replaces one value.
   virtual void Write(std::string_view name, const RegistryValue& value) = 0;
@@ -44,6 +47,7 @@ public:
 class RegistryKey : public RegistryValues {
 public:
   std::vector<std::string> ValueNames() final { return Values().ValueNames(); }
+  std::vector<std::pair<std::string, RegistryValue>> ReadAll() final { return Values().ReadAll(); }
   std::optional<RegistryValue> Read(std::string_view name) final { return Values().Read(name); }
   void Write(std::string_view name, const RegistryValue& value) final { Values().Write(name, value); }
   bool Delete(std::string_view name) final { return Values().Delete(name); }

@@ -29,6 +29,12 @@ public:
     return names;
   }
 
+  std::vector<std::pair<std::string, RegistryValue>> ReadAll() override {
+    std::vector<std::pair<std::string, RegistryValue>> all;
+    for (const MemoryValue& v : values_) all.emplace_back(v.name, v.value);
+    return all;
+  }
+
   std::optional<RegistryValue> Read(std::string_view name) override {
     auto it = Find(name);
     if (it == values_.end()) return std::nullopt;

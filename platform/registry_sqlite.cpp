@@ -49,6 +49,17 @@ public:
     return names;
   }
 
+  std::vector<std::pair<std::string, RegistryValue>> ReadAll() override {
+    SqliteStatement st(*db_, "SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id",
+                       "cannot read the values", kKept);
+    st.BindInt64(1, id_);
+    std::vector<std::pair<std::string, RegistryValue>> all;
+    while (st.Step())
+      all.emplace_back(st.ColumnBlob(0), RegistryValue{static_cast<uint32_t>(sqlite3_column_int64(st.Handle(), 1)),
+                                                       st.ColumnBlob(2)});
+    return all;
+  }
+
   std::optional<RegistryValue> Read(std::string_view name) override {
     SqliteStatement st(*db_,
                        "SELECT type, data FROM registry_values WHERE key_id = ? AND folded_name = ?",

@@ -20,6 +20,7 @@ namespace velnor::platform {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::Pair;
 using ::testing::HasSubstr;
 using velnor::testing::ReadFileBytes;
 using velnor::testing::TempDir;
@@ -119,6 +120,20 @@ TEST_P(RegistrySemantics, ValueNamesKeepCreationOrderAndAReplacedValueItsPlace) 
   key_->Write("ZETA", Total(5));
   EXPECT_THAT(key_->ValueNames(), ElementsAre("Alpha", "Мю", "ZETA"))
       << "a value written again after its deletion is a new value";
+}
+
+TEST_P(RegistrySemantics, ReadAllGivesEveryValueWithItsTypeInCreationOrder) {
+  key_->Write("Zeta", Total(1));
+  key_->Write("Текст", RegistryValue{kRegSz, "АЗС"});
+  key_->Write("Alpha", Total(2));
+  key_->Write("ZETA", Total(10));
+  EXPECT_TRUE(key_->Delete("alpha"));
+  EXPECT_THAT(key_->ReadAll(), ElementsAre(Pair("Zeta", Total(10)), Pair("Текст", RegistryValue{kRegSz, "АЗС"})));
+  key_->Update([](RegistryValues& values) {
+    values.Write("New", RegistryValue{kRegBinary, ""});
+    EXPECT_THAT(values.ReadAll(), ElementsAre(Pair("Zeta", Total(10)), Pair("Текст", RegistryValue{kRegSz, "АЗС"}),
+                                              Pair("New", RegistryValue{kRegBinary, ""})));
+  });
 }
 
 TEST_P(RegistrySemantics, DeleteTellsWhetherTheValueExisted) {
