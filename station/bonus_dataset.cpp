@@ -34,6 +34,32 @@ std::vector<std::string> SplitKeyFields(const std::string& keyFields) {
   }
 }
 
+// Resets a kept statement when its use ends, so that no read snapshot
+// outlives the use.
+class Reuse {
+public:
+  explicit Reuse(SqliteStatement& statement) : statement_(statement) {}
+  ~Reuse() { statement_.Reset(); }
+  Reuse(const Reuse&) = delete;
+  Reuse& operator=(const Reuse&) = delete;
+
+private:
+  SqliteStatement& statement_;
+};
+
+// Puts every post committed on `db` on disk: a sync of the write-ahead log,
+// which holds each commit not yet copied into the database file (a
+// checkpoint syncs the log before it copies and the file after).
+void SyncLog(SqliteDb& db, const std::filesystem::path& file) {
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(db.Handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+    db.Fail("cannot reach the write-ahead log");
+  if (!log || !log->pMethods) return;  // never opened: this connection wrote nothing
+  const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  if (rc != SQLITE_OK)
+    throw Exception(MessageText(file.string() + ": cannot write the posted rows to disk: " + sqlite3_errstr(rc)));
+}
+
 }  // namespace
 
 class SqliteBonusTable::Field : public HostField {
@@ -147,9 +173,22 @@ void SqliteBonusTable::CheckActive(const char* operation) const {
   if (!db_) Fail(std::string(operation) + ": the dataset is not open");
 }
 
+SqliteStatement& SqliteBonusTable::Statement(const std::string& sql, const std::string& what) {
+  std::unique_ptr<SqliteStatement>& kept = statements_[sql];
+  if (!kept) kept = std::make_unique<SqliteStatement>(*db_, sql, what);
+  return *kept;
+}
+
 void SqliteBonusTable::Open() {
   if (db_) return;
   auto db = std::make_unique<SqliteDb>(database_, SQLITE_OPEN_READWRITE);
+  {
+    // A file SQLite cannot switch (read-only, say) stays as it is, each
+    // commit synced as before.
+    SqliteStatement mode(*db, "PRAGMA journal_mode=WAL", "cannot set the journal mode");
+    wal_ = mode.Step() && mode.ColumnBytes(0) == "wal";
+  }
+  if (wal_) db->Execute("PRAGMA synchronous=NORMAL", "cannot set the synchronous mode");
   std::vector<std::string> columns;
   {
     SqliteStatement info(*db, "PRAGMA table_info(" + QuoteIdentifier(kTable) + ")",
@@ -168,9 +207,11 @@ void SqliteBonusTable::Open() {
 }
 
 void SqliteBonusTable::Close() {
-  db_.reset();
+  statements_.clear();
+  std::unique_ptr<SqliteDb> db = std::move(db_);
   mode_ = Mode::Browse;
   rowid_.reset();
+  if (db && wal_) SyncLog(*db, database_);
 }
 
 HostField* SqliteBonusTable::FindField(const std::string& name) {
@@ -246,9 +287,10 @@ void SqliteBonusTable::LoadRow(SqliteStatement& row) {
 }
 
 void SqliteBonusTable::LoadFirstRow() {
-  SqliteStatement first(*db_, "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) +
-                                  " ORDER BY rowid LIMIT 1",
-                        "cannot read BonusTable");
+  SqliteStatement& first = Statement(
+      "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) + " ORDER BY rowid LIMIT 1",
+      "cannot read BonusTable");
+  Reuse reuse(first);
   if (first.Step()) {
     LoadRow(first);
   } else {
@@ -258,9 +300,10 @@ void SqliteBonusTable::LoadFirstRow() {
 }
 
 void SqliteBonusTable::ReloadCurrentRow() {
-  SqliteStatement row(*db_, "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) +
-                                " WHERE rowid = ?",
-                      "cannot read BonusTable");
+  SqliteStatement& row = Statement(
+      "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) + " WHERE rowid = ?",
+      "cannot read BonusTable");
+  Reuse reuse(row);
   row.BindInt64(1, *rowid_);
   if (row.Step()) {
     LoadRow(row);
@@ -303,9 +346,10 @@ bool SqliteBonusTable::Locate(const std::string& keyFields, const Variant& keyVa
     const bool null = values[i]->IsNull() || values[i]->IsEmpty();
     where += QuoteIdentifier(keys[i]->SqlName()) + (null ? " IS NULL" : " = ? COLLATE BINARY");
   }
-  SqliteStatement find(*db_, "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) +
-                                 " WHERE " + where + " ORDER BY rowid LIMIT 1",
-                       "cannot locate a row of BonusTable");
+  SqliteStatement& find = Statement("SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) +
+                                        " WHERE " + where + " ORDER BY rowid LIMIT 1",
+                                    "cannot locate a row of BonusTable");
+  Reuse reuse(find);
   int parameter = 0;
   for (const Variant* value : values)
     if (!value->IsNull() && !value->IsEmpty()) BindKey(find, ++parameter, *value);
@@ -349,36 +393,49 @@ void SqliteBonusTable::Post() {
     if (changed_[i]) changed.push_back(i);
 
   const std::string table = QuoteIdentifier(kTable);
-  SqliteTransaction transaction(*db_);
-  if (mode_ == Mode::Insert) {
-    std::string columns, parameters;
-    for (size_t i : changed) {
-      columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName());
-      parameters += parameters.empty() ? "?" : ", ?";
+  // The stored row is read back inside the transaction, which spares a read
+  // transaction of its own; a post that fails leaves the buffer as it was.
+  const std::vector<Value> buffer = values_;
+  const std::vector<bool> bufferChanged = changed_;
+  const std::optional<int64_t> current = rowid_;
+  try {
+    SqliteTransaction transaction(*db_);
+    if (mode_ == Mode::Insert) {
+      std::string columns, parameters;
+      for (size_t i : changed) {
+        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName());
+        parameters += parameters.empty() ? "?" : ", ?";
+      }
+      SqliteStatement& insert = Statement(changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                                          : "INSERT INTO " + table + "(" + columns +
+                                                                ") VALUES(" + parameters + ")",
+                                          "cannot insert a row into BonusTable");
+      Reuse reuse(insert);
+      for (size_t k = 0; k < changed.size(); ++k)
+        BindValue(insert, static_cast<int>(k) + 1, values_[changed[k]]);
+      insert.Step();
+      rowid_ = sqlite3_last_insert_rowid(db_->Handle());
+    } else if (!changed.empty()) {
+      std::string assignments;
+      for (size_t i : changed)
+        assignments += (assignments.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName()) + " = ?";
+      SqliteStatement& update = Statement("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?",
+                                          "cannot update a row of BonusTable");
+      Reuse reuse(update);
+      for (size_t k = 0; k < changed.size(); ++k)
+        BindValue(update, static_cast<int>(k) + 1, values_[changed[k]]);
+      update.BindInt64(static_cast<int>(changed.size()) + 1, *rowid_);
+      update.Step();
     }
-    SqliteStatement insert(*db_,
-                           changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                           : "INSERT INTO " + table + "(" + columns +
-                                                 ") VALUES(" + parameters + ")",
-                           "cannot insert a row into BonusTable");
-    for (size_t k = 0; k < changed.size(); ++k)
-      BindValue(insert, static_cast<int>(k) + 1, values_[changed[k]]);
-    insert.Step();
-    rowid_ = sqlite3_last_insert_rowid(db_->Handle());
-  } else if (!changed.empty()) {
-    std::string assignments;
-    for (size_t i : changed)
-      assignments += (assignments.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName()) + " = ?";
-    SqliteStatement update(*db_, "UPDATE " + table + " SET " + assignments + " WHERE rowid = ?",
-                           "cannot update a row of BonusTable");
-    for (size_t k = 0; k < changed.size(); ++k)
-      BindValue(update, static_cast<int>(k) + 1, values_[changed[k]]);
-    update.BindInt64(static_cast<int>(changed.size()) + 1, *rowid_);
-    update.Step();
+    ReloadCurrentRow();
+    transaction.Commit();
+  } catch (...) {
+    values_ = buffer;
+    changed_ = bufferChanged;
+    rowid_ = current;
+    throw;
   }
-  transaction.Commit();
   mode_ = Mode::Browse;
-  ReloadCurrentRow();
 }
 
 }  // namespace velnor::station

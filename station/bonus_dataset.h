@@ -4,10 +4,16 @@
 // into a row buffer that Post writes in its own transaction. The currency
 // fields Price and Summa keep four decimals. Text is UTF-8 in the database and
 // CP1251 towards the module. Failures raise velnor::Exception.
+//
+// Durability: Open puts azs.db in WAL mode. A posted row is committed, seen
+// by every other connection and kept whatever becomes of the process; it is
+// on disk, safe from a power loss, once Close returns (one sync of the log
+// for all the posts instead of one each). Close raises when it cannot sync.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +34,8 @@ public:
   bool Active() const override { return db_ != nullptr; }
   // Opens the database read-write and positions on the first row.
   void Open() override;
-  // Drops an unposted row.
+  // Drops an unposted row and puts the posted ones on disk; closed also when
+  // that raises.
   void Close() override;
   HostField* FindField(const std::string& name) override;
   HostField& FieldByName(const std::string& name) override;
@@ -47,6 +54,8 @@ private:
   enum class Mode { Browse, Edit, Insert };
 
   void CheckActive(const char* operation) const;
+  // The statement of `sql`, prepared once while the table is open.
+  SqliteStatement& Statement(const std::string& sql, const std::string& what);
   void LoadRow(SqliteStatement& row);
   void LoadFirstRow();
   void ReloadCurrentRow();
@@ -55,6 +64,8 @@ private:
 
   std::filesystem::path database_;
   std::unique_ptr<SqliteDb> db_;
+  bool wal_ = false;  // posts commit without a sync; Close syncs the log
+  std::map<std::string, std::unique_ptr<SqliteStatement>> statements_;  // before db_ closes
   std::vector<std::unique_ptr<Field>> fields_;  // one per column, in table order
   std::vector<Value> values_;                   // the row buffer
   std::vector<bool> changed_;

@@ -73,6 +73,12 @@ bool SqliteStatement::Step() {
   db_.Fail(what_);
 }
 
+void SqliteStatement::Reset() {
+  // sqlite3_reset repeats the last step's error, which that step reported.
+  sqlite3_reset(st_);
+  sqlite3_clear_bindings(st_);
+}
+
 std::string SqliteStatement::ColumnBytes(int column) const {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st_, column));
   return bytes ? std::string(bytes, static_cast<size_t>(sqlite3_column_bytes(st_, column)))

@@ -46,6 +46,9 @@ public:
   void BindBlob(int index, const std::string& value);
   // True while a row is there; false when done.
   bool Step();
+  // Ready to run again, without bindings. A statement stopped at a row holds
+  // its read snapshot until it is reset (or finalized).
+  void Reset();
 
   // Columns count from 0.
   int ColumnCount() const { return sqlite3_column_count(st_); }

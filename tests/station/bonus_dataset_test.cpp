@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -116,6 +117,33 @@ TEST_F(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals)
   EXPECT_DOUBLE_EQ(table.FieldByName("Summa").AsFloat(), 1283.1235);
   EXPECT_EQ(table.FieldByName("VidOpl").AsInteger(), 0);
   EXPECT_EQ(table.FieldByName("VidOpl").AsString(), "");
+}
+
+// Posts commit at once for every other connection, in WAL mode; a post the
+// table refuses keeps the row being inserted, so it can be mended and posted.
+TEST_F(BonusDatasetTest, PostsCommitAtOnceAndARefusedPostKeepsItsRow) {
+  Create("CREATE TABLE BonusTable(SmenaNum INTEGER, GSM TEXT, ProdanoL REAL CHECK (ProdanoL > 0));");
+  SqliteBonusTable table(file_);
+  table.Open();
+  table.Insert();
+  table.FieldByName("SmenaNum").SetAsInteger(3);
+  table.FieldByName("GSM").SetAsString(Cp("ДТ"));
+  table.FieldByName("ProdanoL").SetAsFloat(-1);
+  EXPECT_THROW(table.Post(), Exception);
+  EXPECT_TRUE(Database(file_).Rows().empty());
+  table.FieldByName("ProdanoL").SetAsFloat(20);
+  table.Post();
+  const auto rows = Database(file_).Rows();  // before Close
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (std::map<std::string, std::string>{{"SmenaNum", "3"}, {"GSM", "ДТ"}, {"ProdanoL", "20.0"}}));
+  EXPECT_EQ(table.FieldByName("ProdanoL").AsFloat(), 20);
+  table.Close();
+  Database db(file_);
+  EXPECT_EQ(db.Rows().size(), 1u);
+  std::ifstream header(file_, std::ios::binary);
+  char bytes[20] = {};
+  header.read(bytes, sizeof bytes);
+  EXPECT_EQ(bytes[18], 2) << "write version 2 is WAL";
 }
 
 TEST_F(BonusDatasetTest, LocateMatchesExactlyAndCaseSensitively) {
