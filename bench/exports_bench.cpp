@@ -301,19 +301,19 @@ void WriteSaleTotals(platform::RegistryKey& key) {
 }
 
 // The bonus tables SaveBonusTable fills: the tests' in-memory dataset, or the
-// station's own (velnor-host's SqliteBonusTable over azs.db, built from the
-// demo station's azs.sql), emptied before each call.
+// station's own (velnor-host's SqliteBonusTable over azs.db, made by the
+// station's SQLite schema), emptied before each call.
 enum class Table { kMemory, kStation };
 
 // The station's azs.db, created on first use.
 std::filesystem::path StationDatabase(const Station& station) {
   const std::filesystem::path file = station.RegistryFile().parent_path() / "azs.db";
   if (!std::filesystem::exists(file)) {
-    std::ifstream script(std::filesystem::path(VELNOR_DEMO_SOURCE) / "azs.sql");
+    std::ifstream script(std::filesystem::path(VELNOR_SOURCE_DIR) / "station" / "schema" / "sqlite.sql");
     std::stringstream text;
     text << script.rdbuf();
     station::SqliteDb(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        .Execute(text.str(), "cannot build azs.db from the demo's azs.sql");
+        .Execute(text.str(), "cannot build azs.db from the station schema");
   }
   return file;
 }
