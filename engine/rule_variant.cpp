@@ -35,9 +35,36 @@ Variant RowsToVariant(const CDiscount& rule) {
   return rows;
 }
 
+bool SameDayList(const CDayList& a, const CDayList& b) {
+  if (a.m_Enabled != b.m_Enabled || a.m_Dates.size() != b.m_Dates.size()) return false;
+  for (size_t i = 0; i < a.m_Dates.size(); ++i) {
+    const CDate& x = *a.m_Dates[i].m_Date;
+    const CDate& y = *b.m_Dates[i].m_Date;
+    if (!x.SameDay(y) || x.m_Checked != y.m_Checked) return false;
+  }
+  return true;
+}
+
+// Most rules of a list carry the same day list (the default one): the Variant
+// of a day list equal to the previous rule's is copied, not built anew.
+class DayListVariants {
+public:
+  Variant For(const CDayList& list) {
+    if (!last_ || !SameDayList(*last_, list)) {
+      variant_ = list.ToVariant();
+      last_ = &list;
+    }
+    return variant_;
+  }
+
+private:
+  const CDayList* last_ = nullptr;
+  Variant variant_;
+};
+
 // Arrays are filled element by element, so that their parts move into them
 // instead of being copied.
-Variant RuleToVariant(const CDiscount& rule) {
+Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists) {
   Variant element = Variant::Array(0, kParams);
   element[kPayment] = Variant(rule.m_Payment);
   element[kFuel] = Variant(rule.m_Gsm);
@@ -46,7 +73,7 @@ Variant RuleToVariant(const CDiscount& rule) {
   element[kEnabled] = Variant(rule.m_Enabled);
   element[kRows] = RowsToVariant(rule);
   element[kDays] = Variant(int32_t{rule.m_Days});
-  element[kDayList] = rule.m_DayList.ToVariant();
+  element[kDayList] = dayLists.For(rule.m_DayList);
   element[kParams] = rule.m_Params;
   return element;
 }
@@ -55,7 +82,10 @@ Variant RuleToVariant(const CDiscount& rule) {
 
 Variant CDiscountList::ToVariant() const {
   Variant rules = Variant::Array(0, Count() - 1);
-  for (int i = 0; i < Count(); ++i) rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)]);
+  DayListVariants dayLists;
+  for (int i = 0; i < Count(); ++i) {
+    rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists);
+  }
   return rules;
 }
 

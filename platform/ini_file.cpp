@@ -392,8 +392,9 @@ private:
 // Lines end at CRLF, LF or a lone CR. The lines are split first; the names
 // and keys are indexed once their counts are known.
 IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
-  lines.reserve(bytes.size() / 16);
-  keySignatures.reserve(bytes.size() / 16);
+  const auto lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  lines.reserve(lineEnds + 1);
+  keySignatures.reserve(lineEnds + 1);
   sections.emplace_back();
   const char* const data = bytes.data();
   const size_t size = bytes.size();

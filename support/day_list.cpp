@@ -29,6 +29,11 @@ bool EarlierInYear(const CDate& a, const CDate& b) {
   return a.m_Month < b.m_Month || (a.m_Month == b.m_Month && a.m_Day < b.m_Day);
 }
 
+// "Январь, 1".
+std::string MonthDayText(size_t month, size_t day) {
+  return std::string(MonthNames[month]) + ", " + std::to_string(day);
+}
+
 uint16_t ToWord(const Variant& value, const char* what) {
   const int64_t n = value.ToInt64();
   if (n < 0 || n > 0xFFFF) {
@@ -50,10 +55,18 @@ CDate CDate::FromDateKey(std::string_view key) {
 
 std::string CDate::DisplayText() const {
   if (m_Month < 1 || m_Month > 12) return DateKey();
-  std::string text(MonthNames[m_Month]);
-  text += ", ";
-  text += std::to_string(m_Day);
-  return text;
+  // Every rule's day list shows dates: the texts of days 0..31 are made once.
+  static const auto texts = [] {
+    std::array<std::array<std::string, 32>, 13> all;
+    for (size_t month = 1; month < all.size(); ++month) {
+      for (size_t day = 0; day < all[month].size(); ++day) {
+        all[month][day] = MonthDayText(month, day);
+      }
+    }
+    return all;
+  }();
+  if (m_Day < texts[m_Month].size()) return texts[m_Month][m_Day];
+  return MonthDayText(m_Month, m_Day);
 }
 
 std::string CDate::DateKey() const {
