@@ -1,25 +1,39 @@
 #include "support/log.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "host/stderr_capture.h"
 #include "platform/paths.h"
 #include "temp_dir.h"
 #include "velnor7/datetime.h"
 
 namespace velnor {
+
+// Found by argument-dependent lookup, so in LogPlace's own namespace.
+void PrintTo(const LogPlace& place, std::ostream* out) {
+  *out << place.file << " (" << place.origin << (place.createDirectories ? ", created" : "") << ")";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
+using hosttest::StderrCapture;
+using ::testing::HasSubstr;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -31,6 +45,40 @@ const std::string kStamp = "06.12 17:45:10";
 fs::path Generation(const fs::path& file, int generation) {
   return fs::path(file.native() + "." + std::to_string(generation));
 }
+
+// What stderr hears when the log goes off.
+const std::string kOff = "Velnor7: the log is off, its entries are lost: ";
+
+// Sets (or, with nullptr, removes) environment variables for one test and
+// puts the previous values back afterwards.
+class Environment {
+public:
+  Environment() = default;
+  Environment(const Environment&) = delete;
+  Environment& operator=(const Environment&) = delete;
+  ~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      else
+        unsetenv(it->first.c_str());
+    }
+  }
+
+  Environment& Set(const char* name, const char* value) {
+    const char* old = getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+    return *this;
+  }
+  Environment& Set(const char* name, const fs::path& value) { return Set(name, value.c_str()); }
+
+private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
 
 class LogTest : public ::testing::Test {
 protected:
@@ -177,7 +225,13 @@ TEST_F(LogTest, UncreatableFileSwitchesLoggingOffUntilStart) {
   WriteFileBytes(blocked, "a file, not a directory");
   log_.Start(blocked / "host", ".LOG");
 
-  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
+  {
+    const StderrCapture stderr_;
+    EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
+    EXPECT_EQ(stderr_.Text(), kOff + "no log file can be written, tried " + blocked.native() +
+                                  "/host.LOG (beside the program): Not a directory. Set VELNOR_LOG "
+                                  "to a file that can be written\n");
+  }
   EXPECT_TRUE(log_.FileName().empty());
 
   fs::remove(blocked);
@@ -200,7 +254,11 @@ TEST_F(LogTest, ReadOnlyDirectoryWritesNothing) {
   }
   log_.Start(directory / "velnor-test-host", ".LOG");
 
+  const StderrCapture stderr_;
   EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost again"));
+  EXPECT_EQ(stderr_.Count(kOff), 1);
+  EXPECT_THAT(stderr_.Text(), HasSubstr((directory / "velnor-test-host.LOG").native()));
   EXPECT_TRUE(log_.FileName().empty());
   EXPECT_FALSE(fs::exists(directory / "velnor-test-host.LOG"));
 }
@@ -233,7 +291,279 @@ TEST_F(LogTest, ConcurrentWritersNeverSplitALine) {
       EXPECT_TRUE(seen.count("writer " + std::to_string(t) + " entry " + std::to_string(i)));
 }
 
+// Where the module's log may go: the environment's say, in the order tried.
+
+struct PlacesCase {
+  const char* name;
+  const char* velnorLog;     // nullptr: unset
+  const char* xdgStateHome;  // nullptr: unset
+  const char* program;
+  std::vector<LogPlace> expected;
+};
+
+void PrintTo(const PlacesCase& c, std::ostream* out) { *out << c.name; }
+
+class LogPlacesTest : public ::testing::TestWithParam<PlacesCase> {};
+
+TEST_P(LogPlacesTest, FromTheEnvironment) {
+  const PlacesCase& c = GetParam();
+  Environment environment;
+  environment.Set("VELNOR_LOG", c.velnorLog)
+      .Set("XDG_STATE_HOME", c.xdgStateHome)
+      .Set("HOME", "/home/operator");
+  EXPECT_EQ(LogPlaces(c.program, ".LOG"), c.expected);
+}
+
+const LogPlace kBeside{"/opt/station/velnor-host.LOG", "beside the program"};
+const LogPlace kXdg{"/var/state/velnor7/velnor-host.LOG", "XDG_STATE_HOME", true};
+const LogPlace kHome{"/home/operator/.local/state/velnor7/velnor-host.LOG", "~/.local/state", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, LogPlacesTest,
+    ::testing::Values(
+        PlacesCase{"BesideThenXdgStateHome", nullptr, "/var/state", "/opt/station/velnor-host",
+                   {kBeside, kXdg}},
+        PlacesCase{"XdgStateHomeUnset", nullptr, nullptr, "/opt/station/velnor-host",
+                   {kBeside, kHome}},
+        PlacesCase{"XdgStateHomeEmpty", nullptr, "", "/opt/station/velnor-host", {kBeside, kHome}},
+        PlacesCase{"XdgStateHomeRelativeIsIgnored", nullptr, "var/state",
+                   "/opt/station/velnor-host", {kBeside, kHome}},
+        PlacesCase{"ExtensionReplaced", nullptr, "/var/state", "/opt/station/host.exe",
+                   {{"/opt/station/host.LOG", "beside the program"},
+                    {"/var/state/velnor7/host.LOG", "XDG_STATE_HOME", true}}},
+        PlacesCase{"VelnorLogAlone", "/srv/desk/desk.LOG", "/var/state", "/opt/station/velnor-host",
+                   {{"/srv/desk/desk.LOG", "VELNOR_LOG"}}},
+        PlacesCase{"VelnorLogEmptyIsIgnored", "", "/var/state", "/opt/station/velnor-host",
+                   {kBeside, kXdg}},
+        PlacesCase{"ProgramNameAloneHasNothingBesideIt", nullptr, "/var/state", "velnor-host",
+                   {kXdg}}),
+    [](const ::testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
+
+TEST(LogPlaces, RelativeVelnorLogIsTakenFromTheCurrentDirectory) {
+  Environment environment;
+  environment.Set("VELNOR_LOG", "logs/desk.LOG");
+  EXPECT_EQ(LogPlaces("/opt/station/velnor-host", ".LOG"),
+            std::vector<LogPlace>({{fs::current_path() / "logs/desk.LOG", "VELNOR_LOG"}}));
+}
+
+TEST(LogPlaces, WithoutHomeThePasswordDatabaseNamesIt) {
+  const passwd* entry = getpwuid(getuid());
+  if (!entry || !entry->pw_dir || !*entry->pw_dir) GTEST_SKIP() << "no home in the password database";
+  Environment environment;
+  environment.Set("VELNOR_LOG", nullptr).Set("XDG_STATE_HOME", nullptr).Set("HOME", nullptr);
+  EXPECT_EQ(LogPlaces("/opt/station/velnor-host", ".LOG"),
+            std::vector<LogPlace>(
+                {kBeside,
+                 {fs::path(entry->pw_dir) / ".local/state/velnor7/velnor-host.LOG", "~/.local/state",
+                  true}}));
+}
+
+// The module's log on real files: the host program in dir_/bin (a place that
+// may be made unwritable), HOME and XDG_STATE_HOME inside dir_.
+class LogPlaceChoiceTest : public LogTest {
+protected:
+  LogPlaceChoiceTest() {
+    fs::create_directory(dir_ / "bin");
+    environment_.Set("VELNOR_LOG", nullptr)
+        .Set("HOME", dir_ / "home")
+        .Set("XDG_STATE_HOME", dir_ / "state");
+  }
+
+  // Started as StartLog starts the module's log, for `program`.
+  void StartFor(const fs::path& program) { log_.Start(LogPlaces(program, ".LOG")); }
+
+  static std::string Entry(char mark, const std::string& text) {
+    return std::string(1, mark) + " " + kStamp + " [] " + text + "\r\n";
+  }
+  static std::string Named(const fs::path& file) { return Entry('-', "Log file: " + file.native()); }
+
+  fs::path Program() const { return dir_ / "bin" / "velnor-host"; }
+  fs::path Fallback() const { return dir_ / "state" / "velnor7" / "velnor-host.LOG"; }
+
+  // A path that nobody, root included, can create: its parent is a regular file.
+  fs::path Blocked(const std::string& name) const {
+    WriteFileBytes(dir_ / "plain-file", "a file, not a directory");
+    return dir_ / "plain-file" / name;
+  }
+
+  Environment environment_;
+};
+
+TEST_F(LogPlaceChoiceTest, BesideTheProgramWhenItsFileCanBeWritten) {
+  StartFor(Program());
+  EXPECT_EQ(log_.FileName(), dir_ / "bin" / "velnor-host.LOG");
+  log_.Write(LogLevel::kError, "entry");
+
+  const fs::path beside = dir_ / "bin" / "velnor-host.LOG";
+  EXPECT_EQ(ReadFileBytes(beside), "\r\n" + Named(beside) + Entry('#', "entry"));
+  EXPECT_EQ(log_.FileName(), beside);
+  EXPECT_FALSE(fs::exists(dir_ / "state"));
+}
+
+TEST_F(LogPlaceChoiceTest, AnExistingFileBesideTheProgramIsAppendedTo) {
+  const fs::path beside = dir_ / "bin" / "velnor-host.LOG";
+  WriteFileBytes(beside, "earlier run\r\n");
+  StartFor(Program());
+  log_.Write(LogLevel::kError, "entry");
+  EXPECT_EQ(ReadFileBytes(beside), "earlier run\r\n\r\n" + Named(beside) + Entry('#', "entry"));
+}
+
+// The program's directory refuses the file: procfs refuses everyone, root
+// too; a parent that is a regular file as well.
+struct UnwritableProgramCase {
+  const char* name;
+  bool procfs;
+};
+
+void PrintTo(const UnwritableProgramCase& c, std::ostream* out) { *out << c.name; }
+
+class UnwritableProgramDirectoryTest
+    : public LogPlaceChoiceTest,
+      public ::testing::WithParamInterface<UnwritableProgramCase> {};
+
+TEST_P(UnwritableProgramDirectoryTest, FallsBackToXdgStateHome) {
+  const fs::path program =
+      GetParam().procfs ? fs::path("/proc/self/velnor-test-host") : Blocked("velnor-test-host");
+  const fs::path fallback = dir_ / "state" / "velnor7" / "velnor-test-host.LOG";
+  StartFor(program);
+  const StderrCapture stderr_;
+  log_.Write(LogLevel::kError, "entry");
+  log_.Write(LogLevel::kWarning, "second");
+
+  EXPECT_EQ(ReadFileBytes(fallback),
+            "\r\n" + Named(fallback) + Entry('#', "entry") + Entry('!', "second"));
+  EXPECT_EQ(log_.FileName(), fallback);
+  EXPECT_FALSE(fs::exists(fs::path(program).replace_extension(".LOG")));
+  EXPECT_EQ(fs::status(fallback.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(stderr_.Text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Directories, UnwritableProgramDirectoryTest,
+                         ::testing::Values(UnwritableProgramCase{"Procfs", true},
+                                           UnwritableProgramCase{"ParentIsAFile", false}),
+                         [](const ::testing::TestParamInfo<UnwritableProgramCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(LogPlaceChoiceTest, AnExistingStateDirectoryKeepsItsMode) {
+  fs::create_directories(dir_ / "state" / "velnor7");
+  fs::permissions(dir_ / "state" / "velnor7", fs::perms::owner_all | fs::perms::group_read |
+                                                 fs::perms::group_exec);
+  StartFor(Blocked("velnor-host"));
+  log_.Write(LogLevel::kError, "entry");
+  EXPECT_EQ(ReadFileBytes(Fallback()), "\r\n" + Named(Fallback()) + Entry('#', "entry"));
+  EXPECT_EQ(fs::status(dir_ / "state" / "velnor7").permissions() & fs::perms::all,
+            fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST_F(LogPlaceChoiceTest, WithoutXdgStateHomeTheFallbackIsUnderHome) {
+  environment_.Set("XDG_STATE_HOME", nullptr);
+  StartFor(Blocked("velnor-host"));
+  log_.Write(LogLevel::kError, "entry");
+
+  const fs::path fallback = dir_ / "home" / ".local" / "state" / "velnor7" / "velnor-host.LOG";
+  EXPECT_EQ(ReadFileBytes(fallback), "\r\n" + Named(fallback) + Entry('#', "entry"));
+  for (const fs::path& made : {dir_ / "home", dir_ / "home" / ".local", fallback.parent_path()})
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+}
+
+TEST_F(LogPlaceChoiceTest, VelnorLogWinsOverAWritablePlaceBesideTheProgram) {
+  const fs::path chosen = dir_ / "chosen.log";
+  environment_.Set("VELNOR_LOG", chosen);
+  StartFor(Program());
+  EXPECT_EQ(log_.FileName(), chosen);
+  log_.Write(LogLevel::kError, "entry");
+
+  EXPECT_EQ(ReadFileBytes(chosen), "\r\n" + Named(chosen) + Entry('#', "entry"));
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "velnor-host.LOG"));
+  EXPECT_FALSE(fs::exists(dir_ / "state"));
+}
+
+TEST_F(LogPlaceChoiceTest, AnUnwritableVelnorLogIsNotReplacedButSaidOnStderr) {
+  const fs::path chosen = Blocked("chosen.log");
+  environment_.Set("VELNOR_LOG", chosen);
+  StartFor(Program());
+  const StderrCapture stderr_;
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "entry"));
+
+  EXPECT_EQ(stderr_.Text(), kOff + "cannot write the file VELNOR_LOG names, " + chosen.native() +
+                                " (VELNOR_LOG): Not a directory\n");
+  EXPECT_TRUE(log_.FileName().empty());
+  EXPECT_FALSE(fs::exists(dir_ / "bin" / "velnor-host.LOG"));
+  EXPECT_FALSE(fs::exists(dir_ / "state"));
+}
+
+TEST_F(LogPlaceChoiceTest, NothingWritableIsSaidOnceOnStderrWithThePlacesTried) {
+  const fs::path program = Blocked("velnor-host");
+  environment_.Set("XDG_STATE_HOME", dir_ / "plain-file" / "state");
+  StartFor(program);
+  const StderrCapture stderr_;
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "entry"));
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "still off"));
+  StartFor(program);  // a new Start tries again, and says nothing new
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "tried again"));
+
+  EXPECT_EQ(stderr_.Text(),
+            kOff + "no log file can be written, tried " + (dir_ / "plain-file").native() +
+                "/velnor-host.LOG (beside the program): Not a directory; " +
+                (dir_ / "plain-file").native() +
+                "/state/velnor7/velnor-host.LOG (XDG_STATE_HOME): Not a directory. Set VELNOR_LOG "
+                "to a file that can be written\n");
+  EXPECT_TRUE(log_.FileName().empty());
+}
+
+TEST_F(LogPlaceChoiceTest, AFileThatCanNoLongerBeWrittenIsSaidOnStderr) {
+  StartFor(Program());
+  log_.Write(LogLevel::kError, "entry");
+  const fs::path beside = dir_ / "bin" / "velnor-host.LOG";
+  fs::remove(beside);
+  fs::create_directory(beside);  // opening a directory for writing fails for everyone
+
+  const StderrCapture stderr_;
+  EXPECT_NO_THROW(log_.Write(LogLevel::kError, "lost"));
+  EXPECT_EQ(stderr_.Text(), kOff + "the log file " + beside.native() +
+                                " cannot be written any more (Is a directory)\n");
+  EXPECT_TRUE(log_.FileName().empty());
+  EXPECT_FALSE(fs::exists(Fallback()));
+}
+
+TEST_F(LogPlaceChoiceTest, EachStartNamesTheFileWithItsFirstEntry) {
+  const fs::path beside = dir_ / "bin" / "velnor-host.LOG";
+  StartFor(Program());
+  log_.Write(LogLevel::kError, "one");
+  log_.Write(LogLevel::kError, "two");
+  StartFor(Program());
+  log_.Write(LogLevel::kError, "three");
+
+  EXPECT_EQ(ReadFileBytes(beside), "\r\n" + Named(beside) + Entry('#', "one") + Entry('#', "two") +
+                                       Named(beside) + Entry('#', "three"));
+}
+
+TEST_F(LogPlaceChoiceTest, TheFallbackFileRotatesLikeAnyOther) {
+  fs::create_directories(Fallback().parent_path());
+  WriteFileBytes(Generation(Fallback(), 0), "generation 0");
+  WriteFileBytes(Fallback(), "old log\r\n");
+  fs::resize_file(Fallback(), Log::kMaxSize + 1);
+  StartFor(Blocked("velnor-host"));
+  log_.Write(LogLevel::kError, "entry");
+
+  EXPECT_EQ(ReadFileBytes(Fallback()), "\r\n" + Named(Fallback()) + Entry('#', "entry"));
+  EXPECT_EQ(fs::file_size(Generation(Fallback(), 0)), Log::kMaxSize + 1);
+  EXPECT_EQ(ReadFileBytes(Generation(Fallback(), 1)), "generation 0");
+}
+
+TEST(ModuleLog, VelnorLogNamesTheFile) {
+  TempDir dir;
+  Environment environment;
+  environment.Set("VELNOR_LOG", dir / "module.log");
+  StartLog(".LOG");
+  EXPECT_EQ(ModuleLog().FileName(), dir / "module.log");
+  ModuleLog().Stop();
+}
+
 TEST(ModuleLog, StartsBesideTheHostProgram) {
+  Environment environment;
+  environment.Set("VELNOR_LOG", nullptr);
   StartLog(".LOG");
   EXPECT_EQ(ModuleLog().FileName().filename(), "support_tests.LOG");
   EXPECT_EQ(ModuleLog().FileName().parent_path(), platform::HostProgramPath().parent_path());
