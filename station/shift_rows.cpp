@@ -1,7 +1,8 @@
 #include "station/shift_rows.h"
 
-#include "station/sqlite_db.h"
+#include "station/station_database.h"
 #include "station/table_printer.h"
+#include "velnor7/cp1251.h"
 #include "velnor7/currency.h"
 #include "velnor7/numtext.h"
 
@@ -11,38 +12,54 @@ std::string CurrencyText(double value, int decimals) {
   return FormatFixed(Currency::FromDouble(value).ToDouble(), decimals);
 }
 
-ShiftRows ReadShiftRows(const std::filesystem::path& database, int32_t shift) {
-  SqliteDb db(database, SQLITE_OPEN_READONLY);
+namespace {
+
+double Real(const DbValue& value) {
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  if (const auto* integer = std::get_if<int64_t>(&value)) return static_cast<double>(*integer);
+  return 0;
+}
+
+int64_t Integer(const DbValue& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return *integer;
+  if (const auto* real = std::get_if<double>(&value)) return static_cast<int64_t>(*real);
+  return 0;
+}
+
+std::string Text(const DbValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (std::holds_alternative<std::monostate>(value)) return {};
+  return std::to_string(Integer(value));
+}
+
+}  // namespace
+
+ShiftRows ReadShiftRows(const std::string& database, int32_t shift) {
+  const auto db = StationDatabase::Open(database);
   ShiftRows result;
-  {
-    SqliteStatement info(db, "PRAGMA table_info(BonusTable)", "cannot read the columns of BonusTable");
-    while (info.Step()) {
-      const std::string column = info.ColumnBytes(1);
-      result.hasSubType |= sqlite3_stricmp(column.c_str(), "SubVidOpl") == 0;
-      result.hasKa |= sqlite3_stricmp(column.c_str(), "KA") == 0;
-      result.hasMoney |= sqlite3_stricmp(column.c_str(), "Summa") == 0;
-    }
+  for (const std::string& column : db->Columns("BonusTable")) {
+    result.hasSubType |= SameTextCp1251(column, "SubVidOpl");
+    result.hasKa |= SameTextCp1251(column, "KA");
+    result.hasMoney |= SameTextCp1251(column, "Summa");
   }
   const std::string sql = std::string("SELECT SmenaNum, VidOpl, ") +
                           (result.hasSubType ? "SubVidOpl" : "''") + ", GSM, Porog, NameBonus, " +
                           (result.hasKa ? "KA" : "0") + ", Price, ProdanoL, BonusL, " +
-                          (result.hasMoney ? "Summa" : "0") +
-                          " FROM BonusTable WHERE SmenaNum = ? ORDER BY rowid";
-  SqliteStatement rows(db, sql, "cannot read the bonus table");
-  rows.BindInt64(1, shift);
-  while (rows.Step()) {
+                          (result.hasMoney ? "Summa" : "0") + " FROM BonusTable WHERE SmenaNum = $1 ORDER BY " +
+                          db->RowId();
+  for (const DbRow& values : db->Query(sql, {int64_t{shift}}, "cannot read the bonus table")) {
     BonusRow row;
-    row.shift = rows.ColumnInt64(0);
-    row.code = rows.ColumnInt64(1);
-    row.subType = rows.ColumnBytes(2);
-    row.fuel = rows.ColumnBytes(3);
-    row.threshold = rows.ColumnDouble(4);
-    row.name = rows.ColumnBytes(5);
-    row.ka = rows.ColumnInt64(6);
-    row.price = rows.ColumnDouble(7);
-    row.sold = rows.ColumnDouble(8);
-    row.bonus = rows.ColumnDouble(9);
-    row.money = rows.ColumnDouble(10);
+    row.shift = Integer(values.at(0));
+    row.code = Integer(values.at(1));
+    row.subType = Text(values.at(2));
+    row.fuel = Text(values.at(3));
+    row.threshold = Real(values.at(4));
+    row.name = Text(values.at(5));
+    row.ka = Integer(values.at(6));
+    row.price = Real(values.at(7));
+    row.sold = Real(values.at(8));
+    row.bonus = Real(values.at(9));
+    row.money = Real(values.at(10));
     result.rows.push_back(std::move(row));
   }
   return result;

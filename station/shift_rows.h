@@ -1,4 +1,4 @@
-// The rows of one shift in the bonus table (BonusTable of azs.db), read for
+// The rows of one shift in the bonus table (BonusTable of the station database), read for
 // printing after SaveBonusTable.
 #pragma once
 
@@ -32,7 +32,8 @@ struct ShiftRows {
   std::vector<BonusRow> rows;  // in insertion order
 };
 
-ShiftRows ReadShiftRows(const std::filesystem::path& database, int32_t shift);
+// `database` is a station database location (see StationDatabase::Open).
+ShiftRows ReadShiftRows(const std::string& database, int32_t shift);
 
 // The table of close-shift: the field names as the header, currency with four
 // decimals, other numbers in the general form.
