@@ -49,14 +49,11 @@ std::string_view ValueText(std::string_view raw) {
 }
 
 // The upper case of each byte, as UpperCp1251 gives it.
-const std::string& UpperBytes() {
-  static const std::string upper = [] {
-    std::string all(256, '\0');
-    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
-    return UpperCp1251(all);
-  }();
-  return upper;
-}
+const std::string kUpperBytes = [] {
+  std::string all(256, '\0');
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(i);
+  return UpperCp1251(all);
+}();
 
 uint8_t UpperByte(const std::string& upper, char ch) {
   return static_cast<uint8_t>(upper[static_cast<uint8_t>(ch)]);
@@ -66,7 +63,7 @@ uint8_t UpperByte(const std::string& upper, char ch) {
 // ignored: by SameTextCp1251 on the trimmed names, and by this hash of the
 // trimmed name in upper case, computed without building that name.
 size_t FoldedHash(std::string_view name) {
-  const std::string& upper = UpperBytes();
+  const std::string& upper = kUpperBytes;
   uint64_t hash = 14695981039346656037ull;
   for (char ch : TrimIniBlanks(name)) hash = (hash ^ UpperByte(upper, ch)) * 1099511628211ull;
   hash ^= hash >> 32;
@@ -77,7 +74,7 @@ size_t FoldedHash(std::string_view name) {
 // length and its first, middle and last bytes in upper case; 0 for no name.
 uint32_t NameSignature(std::string_view name) {
   if (name.empty()) return 0;
-  const std::string& upper = UpperBytes();
+  const std::string& upper = kUpperBytes;
   return static_cast<uint32_t>(name.size() & 0xFF) |
          static_cast<uint32_t>(UpperByte(upper, name.front())) << 8 |
          static_cast<uint32_t>(UpperByte(upper, name[name.size() / 2])) << 16 |
@@ -353,9 +350,17 @@ struct IniFile::Data {
   }
   // The first line of the section with that key, or kNone.
   size_t FindKey(const Section& section, std::string_view key) const;
+  // Whether the line is an entry of that key. The key is trimmed and holds
+  // no "=", so the line must be blanks, the key, blanks and "=".
   bool IsKey(size_t line, std::string_view trimmedKey) const {
-    std::string_view key, value;
-    return SplitEntry(View(lines[line]), key, value) && SameTextCp1251(key, trimmedKey);
+    std::string_view text = View(lines[line]);
+    while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+    if (text.size() <= trimmedKey.size() ||
+        !SameTextCp1251(text.substr(0, trimmedKey.size()), trimmedKey))
+      return false;
+    text.remove_prefix(trimmedKey.size());
+    while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
+    return !text.empty() && text.front() == '=';
   }
   void AddLine(Span line, std::string_view key) {
     lines.push_back(line);
@@ -449,12 +454,13 @@ void IniFile::Data::IndexKeys(Section& section) {
 
 size_t IniFile::Data::FindKey(const Section& section, std::string_view key) const {
   const std::string_view name = TrimIniBlanks(key);
+  // No key of a line is empty, holds "=" or starts a comment.
+  if (name.empty() || name.front() == ';' || name.find('=') != std::string_view::npos) return kNone;
   if (section.keys.capacity > 0) {
     return FindSlot(keyPool, section.keys, FoldedHash(name),
                     [&](size_t line) { return IsKey(line, name); });
   }
   const uint32_t signature = NameSignature(name);
-  if (signature == 0) return kNone;
   for (size_t i = section.first; i < section.bodyEnd; ++i) {
     if (keySignatures[i] == signature && IsKey(i, name)) return i;
   }
