@@ -301,7 +301,7 @@ void WriteSaleTotals(platform::RegistryKey& key) {
 }
 
 // The bonus tables SaveBonusTable fills: the tests' in-memory dataset, or the
-// station's own (velnor-host's SqliteBonusTable over azs.db, made by the
+// station's own (velnor-host's BonusTableDataSet over azs.db, made by the
 // station's SQLite schema), emptied before each call.
 enum class Table { kMemory, kStation };
 
@@ -348,7 +348,7 @@ void SaveBonusTable(benchmark::State& state, Table kind) {
       if (kind == Table::kMemory) {
         table = std::make_unique<hosttest::MemoryDataSet>(hosttest::MemoryDataSet::BonusColumns());
       } else {
-        table = std::make_unique<station::SqliteBonusTable>(database);
+        table = std::make_unique<station::BonusTableDataSet>(database);
       }
       times.Time(state, [&] { station.Module().SaveBonusTable(table.get(), 7, final ? 1 : 0); });
       table->Close();

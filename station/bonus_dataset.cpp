@@ -14,6 +14,8 @@ namespace velnor::station {
 
 namespace {
 
+// Unquoted, as every statement on the station tables names them: PostgreSQL
+// keeps such names in lower case, SQLite ignores their case.
 constexpr const char* kTable = "BonusTable";
 
 // The fields the host keeps as money with four decimals.
@@ -34,37 +36,43 @@ std::vector<std::string> SplitKeyFields(const std::string& keyFields) {
   }
 }
 
-// Resets a kept statement when its use ends, so that no read snapshot
-// outlives the use.
-class Reuse {
-public:
-  explicit Reuse(SqliteStatement& statement) : statement_(statement) {}
-  ~Reuse() { statement_.Reset(); }
-  Reuse(const Reuse&) = delete;
-  Reuse& operator=(const Reuse&) = delete;
+// An SQL identifier in double quotes.
+std::string Quoted(const std::string& name) {
+  std::string quoted = "\"";
+  for (char c : name) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
 
-private:
-  SqliteStatement& statement_;
-};
-
-// Puts every post committed on `db` on disk: a sync of the write-ahead log,
-// which holds each commit not yet copied into the database file (a
-// checkpoint syncs the log before it copies and the file after).
-void SyncLog(SqliteDb& db, const std::filesystem::path& file) {
-  sqlite3_file* log = nullptr;
-  if (sqlite3_file_control(db.Handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
-    db.Fail("cannot reach the write-ahead log");
-  if (!log || !log->pMethods) return;  // never opened: this connection wrote nothing
-  const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
-  if (rc != SQLITE_OK)
-    throw Exception(MessageText(file.string() + ": cannot write the posted rows to disk: " + sqlite3_errstr(rc)));
+DbValue KeyValue(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Boolean:
+      return int64_t{value.ToBool() ? 1 : 0};
+    case VarType::Byte:
+    case VarType::Word:
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+      return value.ToInt64();
+    case VarType::Double:
+    case VarType::Date:
+    case VarType::Currency:
+      return static_cast<double>(value.ToDouble());
+    case VarType::String:
+      return Cp1251ToUtf8(value.StringRef());
+    default:
+      throw Exception(std::string("BonusTable: Locate: a key value of type ") + value.TypeName() +
+                      " cannot be compared");
+  }
 }
 
 }  // namespace
 
-class SqliteBonusTable::Field : public HostField {
+class BonusTableDataSet::Field : public HostField {
 public:
-  Field(SqliteBonusTable& table, size_t column, std::string sqlName)
+  Field(BonusTableDataSet& table, size_t column, std::string sqlName)
       : table_(table),
         column_(column),
         sqlName_(std::move(sqlName)),
@@ -75,7 +83,7 @@ public:
   const std::string& SqlName() const { return sqlName_; }
 
   int32_t AsInteger() const override {
-    const Value& value = Get();
+    const DbValue& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return 0;
     if (const auto* text = std::get_if<std::string>(&value)) {
       int64_t number = 0;
@@ -96,7 +104,7 @@ public:
   }
 
   std::string AsString() const override {
-    const Value& value = Get();
+    const DbValue& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return {};
     if (const auto* number = std::get_if<int64_t>(&value)) return IntToStr(*number);
     if (std::holds_alternative<double>(value)) return FloatToStr(AsFloat());
@@ -124,12 +132,12 @@ private:
     table_.Fail("field " + Cp1251ToUtf8(name_) + ": " + message);
   }
 
-  const Value& Get() const {
+  const DbValue& Get() const {
     table_.CheckActive("reading a field");
     return table_.values_[column_];
   }
 
-  void Set(Value value) {
+  void Set(DbValue value) {
     table_.CheckActive("writing a field");
     if (table_.mode_ == Mode::Browse) Fail("the dataset is not in Edit or Insert mode");
     table_.values_[column_] = std::move(value);
@@ -137,7 +145,7 @@ private:
   }
 
   double RawFloat() const {
-    const Value& value = Get();
+    const DbValue& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return 0;
     if (const auto* number = std::get_if<int64_t>(&value)) return static_cast<double>(*number);
     if (const auto* real = std::get_if<double>(&value)) return *real;
@@ -153,183 +161,117 @@ private:
     return static_cast<int32_t>(number);
   }
 
-  SqliteBonusTable& table_;
+  BonusTableDataSet& table_;
   size_t column_;
   std::string sqlName_;  // UTF-8, as the table names it
   std::string name_;     // CP1251, as the module names it
   bool currency_;
 };
 
-SqliteBonusTable::SqliteBonusTable(std::filesystem::path database)
-    : database_(std::move(database)) {}
+BonusTableDataSet::BonusTableDataSet(std::string database) : database_(std::move(database)) {}
 
-SqliteBonusTable::~SqliteBonusTable() = default;
+BonusTableDataSet::~BonusTableDataSet() {
+  if (db_ && inTransaction_) db_->Rollback();
+}
 
-void SqliteBonusTable::Fail(const std::string& message) const {
+void BonusTableDataSet::Fail(const std::string& message) const {
   throw Exception(MessageText(std::string(kTable) + ": " + message));
 }
 
-void SqliteBonusTable::CheckActive(const char* operation) const {
+void BonusTableDataSet::CheckActive(const char* operation) const {
   if (!db_) Fail(std::string(operation) + ": the dataset is not open");
 }
 
-SqliteStatement& SqliteBonusTable::Statement(const std::string& sql, const std::string& what) {
-  std::unique_ptr<SqliteStatement>& kept = statements_[sql];
-  if (!kept) kept = std::make_unique<SqliteStatement>(*db_, sql, what);
-  return *kept;
-}
-
-void SqliteBonusTable::Open() {
+void BonusTableDataSet::Open() {
   if (db_) return;
-  auto db = std::make_unique<SqliteDb>(database_, SQLITE_OPEN_READWRITE);
-  {
-    // A file SQLite cannot switch (read-only, say) stays as it is, each
-    // commit synced as before.
-    SqliteStatement mode(*db, "PRAGMA journal_mode=WAL", "cannot set the journal mode");
-    wal_ = mode.Step() && mode.ColumnBytes(0) == "wal";
-  }
-  if (wal_) db->Execute("PRAGMA synchronous=NORMAL", "cannot set the synchronous mode");
-  std::vector<std::string> columns;
-  {
-    SqliteStatement info(*db, "PRAGMA table_info(" + QuoteIdentifier(kTable) + ")",
-                         "cannot read the columns of BonusTable");
-    while (info.Step()) columns.push_back(info.ColumnBytes(1));
-  }
-  if (columns.empty()) throw Exception(MessageText(database_.string() + ": there is no table BonusTable"));
+  std::unique_ptr<StationDatabase> db = StationDatabase::Open(database_);
+  db->DeferSyncs();
+  const std::vector<std::string> columns = db->Columns(kTable);
+  if (columns.empty()) throw Exception(MessageText(db->Name() + ": there is no table BonusTable"));
   fields_.clear();
-  for (size_t i = 0; i < columns.size(); ++i)
-    fields_.push_back(std::make_unique<Field>(*this, i, columns[i]));
-  values_.assign(columns.size(), Value());
+  for (size_t i = 0; i < columns.size(); ++i) fields_.push_back(std::make_unique<Field>(*this, i, columns[i]));
+  selectList_ = db->RowId();
+  for (const auto& field : fields_) selectList_ += ", " + Quoted(field->SqlName());
+  values_.assign(columns.size(), DbValue());
   changed_.assign(columns.size(), false);
   db_ = std::move(db);
   mode_ = Mode::Browse;
+  inTransaction_ = false;
   LoadFirstRow();
 }
 
-void SqliteBonusTable::Close() {
-  statements_.clear();
-  std::unique_ptr<SqliteDb> db = std::move(db_);
+void BonusTableDataSet::Close() {
+  std::unique_ptr<StationDatabase> db = std::move(db_);
+  if (db && inTransaction_) db->Rollback();
+  inTransaction_ = false;
   mode_ = Mode::Browse;
   rowid_.reset();
-  if (db && wal_) SyncLog(*db, database_);
+  if (db) db->SyncCommits();
 }
 
-HostField* SqliteBonusTable::FindField(const std::string& name) {
+HostField* BonusTableDataSet::FindField(const std::string& name) {
   CheckActive("FindField");
   for (const auto& field : fields_)
     if (SameTextCp1251(field->Name(), name)) return field.get();
   return nullptr;
 }
 
-HostField& SqliteBonusTable::FieldByName(const std::string& name) {
+HostField& BonusTableDataSet::FieldByName(const std::string& name) {
   if (HostField* field = FindField(name)) return *field;
   Fail("field '" + Cp1251ToUtf8(name) + "' not found");
 }
 
-namespace {
-
-// "rowid", then every column, in table order.
-template <typename Fields>
-std::string SelectList(const Fields& fields) {
-  std::string list = "rowid";
-  for (const auto& field : fields) list += ", " + QuoteIdentifier(field->SqlName());
-  return list;
+std::string BonusTableDataSet::Select(const std::string& rest) const {
+  return "SELECT " + selectList_ + " FROM " + std::string(kTable) + " " + rest;
 }
 
-void BindKey(SqliteStatement& st, int index, const Variant& value) {
-  switch (value.Type()) {
-    case VarType::Boolean:
-      st.BindInt64(index, value.ToBool() ? 1 : 0);
-      break;
-    case VarType::Byte:
-    case VarType::Word:
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Int64:
-      st.BindInt64(index, value.ToInt64());
-      break;
-    case VarType::Double:
-    case VarType::Date:
-    case VarType::Currency:
-      st.BindDouble(index, static_cast<double>(value.ToDouble()));
-      break;
-    case VarType::String:
-      st.BindText(index, Cp1251ToUtf8(value.StringRef()));
-      break;
-    default:
-      throw Exception(std::string("BonusTable: Locate: a key value of type ") + value.TypeName() +
-                      " cannot be compared");
-  }
-}
-
-}  // namespace
-
-void SqliteBonusTable::LoadRow(SqliteStatement& row) {
-  rowid_ = row.ColumnInt64(0);
-  for (size_t i = 0; i < values_.size(); ++i) {
-    const int column = static_cast<int>(i) + 1;
-    switch (row.ColumnType(column)) {
-      case SQLITE_INTEGER:
-        values_[i] = row.ColumnInt64(column);
-        break;
-      case SQLITE_FLOAT:
-        values_[i] = row.ColumnDouble(column);
-        break;
-      case SQLITE_NULL:
-        values_[i] = std::monostate();
-        break;
-      default:
-        values_[i] = row.ColumnBytes(column);
-        break;
-    }
-  }
+// Loads the first of `rows` (row identity, then every column) into the buffer;
+// false and an empty buffer when there is none.
+bool BonusTableDataSet::LoadRow(const std::vector<DbRow>& rows) {
   changed_.assign(values_.size(), false);
-}
-
-void SqliteBonusTable::LoadFirstRow() {
-  SqliteStatement& first = Statement(
-      "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) + " ORDER BY rowid LIMIT 1",
-      "cannot read BonusTable");
-  Reuse reuse(first);
-  if (first.Step()) {
-    LoadRow(first);
-  } else {
+  if (rows.empty()) {
     rowid_.reset();
-    values_.assign(values_.size(), Value());
+    values_.assign(values_.size(), DbValue());
+    return false;
   }
+  const DbRow& row = rows.front();
+  rowid_ = std::get<int64_t>(row.at(0));
+  for (size_t i = 0; i < values_.size(); ++i) values_[i] = row.at(i + 1);
+  return true;
 }
 
-void SqliteBonusTable::ReloadCurrentRow() {
-  SqliteStatement& row = Statement(
-      "SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) + " WHERE rowid = ?",
-      "cannot read BonusTable");
-  Reuse reuse(row);
-  row.BindInt64(1, *rowid_);
-  if (row.Step()) {
-    LoadRow(row);
-  } else {
-    rowid_.reset();
-    values_.assign(values_.size(), Value());
-  }
+void BonusTableDataSet::LoadFirstRow() {
+  LoadRow(db_->Query(Select(std::string("ORDER BY ") + db_->RowId() + " LIMIT 1"), {}, "cannot read BonusTable"));
 }
 
-void SqliteBonusTable::DropPending() {
+bool BonusTableDataSet::ReloadCurrentRow(bool lock) {
+  return LoadRow(db_->Query(Select(std::string("WHERE ") + db_->RowId() + " = $1" + (lock ? db_->ForUpdate() : "")),
+                            {*rowid_}, "cannot read BonusTable"));
+}
+
+void BonusTableDataSet::EndTransaction() {
+  if (!inTransaction_) return;
+  inTransaction_ = false;
+  db_->Rollback();
+}
+
+void BonusTableDataSet::DropPending() {
   if (mode_ == Mode::Browse) return;
   mode_ = Mode::Browse;
+  EndTransaction();
   if (rowid_) {
-    ReloadCurrentRow();
+    ReloadCurrentRow(false);
   } else {
-    values_.assign(values_.size(), Value());
+    values_.assign(values_.size(), DbValue());
     changed_.assign(values_.size(), false);
   }
 }
 
-bool SqliteBonusTable::Locate(const std::string& keyFields, const Variant& keyValues) {
+bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyValues) {
   CheckActive("Locate");
   DropPending();
   std::vector<Field*> keys;
-  for (const std::string& name : SplitKeyFields(keyFields))
-    keys.push_back(static_cast<Field*>(&FieldByName(name)));
+  for (const std::string& name : SplitKeyFields(keyFields)) keys.push_back(static_cast<Field*>(&FieldByName(name)));
   std::vector<const Variant*> values;
   if (keyValues.IsArray()) {
     for (int i = keyValues.LowBound(); i <= keyValues.HighBound(); ++i) values.push_back(&keyValues[i]);
@@ -337,99 +279,100 @@ bool SqliteBonusTable::Locate(const std::string& keyFields, const Variant& keyVa
     values.push_back(&keyValues);
   }
   if (values.size() != keys.size())
-    Fail("Locate: " + std::to_string(keys.size()) + " key fields but " +
-         std::to_string(values.size()) + " key values");
+    Fail("Locate: " + std::to_string(keys.size()) + " key fields but " + std::to_string(values.size()) +
+         " key values");
 
   std::string where;
+  std::vector<DbValue> parameters;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i > 0) where += " AND ";
-    const bool null = values[i]->IsNull() || values[i]->IsEmpty();
-    where += QuoteIdentifier(keys[i]->SqlName()) + (null ? " IS NULL" : " = ? COLLATE BINARY");
+    where += Quoted(keys[i]->SqlName());
+    if (values[i]->IsNull() || values[i]->IsEmpty()) {
+      where += " IS NULL";
+    } else {
+      parameters.push_back(KeyValue(*values[i]));
+      where += " = $" + std::to_string(parameters.size()) + db_->ExactMatch();
+    }
   }
-  SqliteStatement& find = Statement("SELECT " + SelectList(fields_) + " FROM " + QuoteIdentifier(kTable) +
-                                        " WHERE " + where + " ORDER BY rowid LIMIT 1",
-                                    "cannot locate a row of BonusTable");
-  Reuse reuse(find);
-  int parameter = 0;
-  for (const Variant* value : values)
-    if (!value->IsNull() && !value->IsEmpty()) BindKey(find, ++parameter, *value);
-  if (!find.Step()) return false;
-  LoadRow(find);
-  return true;
+  const std::vector<DbRow> found = db_->Query(Select("WHERE " + where + " ORDER BY " + db_->RowId() + " LIMIT 1"),
+                                              parameters, "cannot locate a row of BonusTable");
+  // Not found, the current row stays current.
+  return !found.empty() && LoadRow(found);
 }
 
-void SqliteBonusTable::Edit() {
+void BonusTableDataSet::Edit() {
   CheckActive("Edit");
   if (mode_ != Mode::Browse) return;
   if (!rowid_) Fail("Edit: there is no current row");
+  // The row is read again under a lock that holds until Post or until the
+  // edit is dropped, so a desk that merges into it meanwhile waits and then
+  // adds to what this one posted.
+  db_->Begin();
+  inTransaction_ = true;
+  try {
+    if (!ReloadCurrentRow(true)) Fail("Edit: the current row was deleted");
+  } catch (...) {
+    EndTransaction();
+    throw;
+  }
   mode_ = Mode::Edit;
-  changed_.assign(values_.size(), false);
 }
 
-void SqliteBonusTable::Insert() {
+void BonusTableDataSet::Insert() {
   CheckActive("Insert");
   DropPending();
   mode_ = Mode::Insert;
-  values_.assign(values_.size(), Value());
+  values_.assign(values_.size(), DbValue());
   changed_.assign(values_.size(), false);
 }
 
-namespace {
-
-void BindValue(SqliteStatement& st, int index, const SqliteBonusTable::Value& value) {
-  if (const auto* number = std::get_if<int64_t>(&value)) return st.BindInt64(index, *number);
-  if (const auto* real = std::get_if<double>(&value)) return st.BindDouble(index, *real);
-  if (const auto* text = std::get_if<std::string>(&value)) return st.BindText(index, *text);
-  st.BindNull(index);
-}
-
-}  // namespace
-
-void SqliteBonusTable::Post() {
+void BonusTableDataSet::Post() {
   CheckActive("Post");
   if (mode_ == Mode::Browse) Fail("Post: the dataset is not in Edit or Insert mode");
   std::vector<size_t> changed;
-  for (size_t i = 0; i < changed_.size(); ++i)
-    if (changed_[i]) changed.push_back(i);
-
-  const std::string table = QuoteIdentifier(kTable);
-  // The stored row is read back inside the transaction, which spares a read
-  // transaction of its own; a post that fails leaves the buffer as it was.
-  const std::vector<Value> buffer = values_;
+  std::vector<DbValue> parameters;
+  for (size_t i = 0; i < changed_.size(); ++i) {
+    if (!changed_[i]) continue;
+    changed.push_back(i);
+    parameters.push_back(values_[i]);
+  }
+  const std::string table = kTable;
+  // The stored row is read back inside the transaction; a post that fails
+  // leaves the buffer as it was, so the row can be mended and posted again.
+  const std::vector<DbValue> buffer = values_;
   const std::vector<bool> bufferChanged = changed_;
   const std::optional<int64_t> current = rowid_;
   try {
-    SqliteTransaction transaction(*db_);
+    if (!inTransaction_) {
+      db_->Begin();
+      inTransaction_ = true;
+    }
     if (mode_ == Mode::Insert) {
-      std::string columns, parameters;
-      for (size_t i : changed) {
-        columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName());
-        parameters += parameters.empty() ? "?" : ", ?";
+      std::string columns, placeholders;
+      for (size_t k = 0; k < changed.size(); ++k) {
+        columns += (k ? ", " : "") + Quoted(fields_[changed[k]]->SqlName());
+        placeholders += (k ? ", $" : "$") + std::to_string(k + 1);
       }
-      SqliteStatement& insert = Statement(changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
-                                                          : "INSERT INTO " + table + "(" + columns +
-                                                                ") VALUES(" + parameters + ")",
-                                          "cannot insert a row into BonusTable");
-      Reuse reuse(insert);
-      for (size_t k = 0; k < changed.size(); ++k)
-        BindValue(insert, static_cast<int>(k) + 1, values_[changed[k]]);
-      insert.Step();
-      rowid_ = sqlite3_last_insert_rowid(db_->Handle());
+      const std::string insert = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                                 : "INSERT INTO " + table + "(" + columns + ") VALUES(" +
+                                                       placeholders + ")";
+      const std::vector<DbRow> id =
+          db_->Query(insert + " RETURNING " + db_->RowId(), parameters, "cannot insert a row into BonusTable");
+      rowid_ = std::get<int64_t>(id.at(0).at(0));
     } else if (!changed.empty()) {
       std::string assignments;
-      for (size_t i : changed)
-        assignments += (assignments.empty() ? "" : ", ") + QuoteIdentifier(fields_[i]->SqlName()) + " = ?";
-      SqliteStatement& update = Statement("UPDATE " + table + " SET " + assignments + " WHERE rowid = ?",
-                                          "cannot update a row of BonusTable");
-      Reuse reuse(update);
       for (size_t k = 0; k < changed.size(); ++k)
-        BindValue(update, static_cast<int>(k) + 1, values_[changed[k]]);
-      update.BindInt64(static_cast<int>(changed.size()) + 1, *rowid_);
-      update.Step();
+        assignments += (k ? ", " : "") + Quoted(fields_[changed[k]]->SqlName()) + " = $" + std::to_string(k + 1);
+      parameters.emplace_back(std::in_place_type<int64_t>, *rowid_);
+      db_->Query("UPDATE " + table + " SET " + assignments + " WHERE " + db_->RowId() + " = $" +
+                     std::to_string(parameters.size()),
+                 parameters, "cannot update a row of BonusTable");
     }
-    ReloadCurrentRow();
-    transaction.Commit();
+    ReloadCurrentRow(false);
+    inTransaction_ = false;
+    db_->Commit();
   } catch (...) {
+    EndTransaction();
     values_ = buffer;
     changed_ = bufferChanged;
     rowid_ = current;

@@ -74,7 +74,7 @@ void PrintTotals(const Session& session, const OutputOptions& output, std::ostre
 // not transfer, so the operator sees what did reach the table; the failure
 // then gives the exit status.
 void CloseShift(const Session& session, const Command& c, std::ostream& out) {
-  SqliteBonusTable bonusTable(session.Database());
+  BonusTableDataSet bonusTable(session.Database());
   std::exception_ptr failure;
   try {
     session.Api().SaveBonusTable(&bonusTable, c.shift, c.final ? 1 : 0);

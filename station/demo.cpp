@@ -211,7 +211,7 @@ int RunDemo(const std::string& directory, const std::string& modulePath, std::os
   ShiftRun run(session, out);
   const bool ok = run.RunJournal(station / "journal.txt");
 
-  SqliteBonusTable bonusTable(session.Database());
+  BonusTableDataSet bonusTable(session.Database());
   session.Api().SaveBonusTable(&bonusTable, kShift, 1);
   out << "\nСмена " << kShift
       << " закрыта (SaveBonusTable, Final): итоги продаж перенесены в бонусную таблицу azs.db.\n\n";

@@ -69,14 +69,25 @@ public:
   }
 
   std::vector<std::string> Columns(const std::string& table) override {
+    // The table as an unquoted name reaches it: kept in lower case.
+    const std::vector<DbRow> rows =
+        Query("SELECT column_name FROM information_schema.columns"
+              " WHERE table_schema = current_schema() AND table_name::text = lower($1::text)"
+              " ORDER BY ordinal_position",
+              {table}, "cannot read the columns of " + table);
     std::vector<std::string> columns;
-    // Unquoted names are kept in lower case; a table created quoted keeps its own.
-    for (const DbRow& row :
-         Query("SELECT column_name FROM information_schema.columns"
-               " WHERE table_schema = current_schema() AND table_name IN ($1, lower($1))"
-               " AND column_name <> 'id' ORDER BY table_name = $1 DESC, ordinal_position",
-               {table}, "cannot read the columns of " + table))
-      columns.push_back(std::get<std::string>(row.at(0)));
+    bool identity = false;
+    for (const DbRow& row : rows) {
+      const std::string& column = std::get<std::string>(row.at(0));
+      if (column == RowId()) {
+        identity = true;
+      } else {
+        columns.push_back(column);
+      }
+    }
+    if (!rows.empty() && !identity)
+      throw Exception(MessageText(name_ + ": table " + table + " has no row identity column \"" + RowId() +
+                                  "\" (create the station tables with velnor-host init-db)"));
     return columns;
   }
 

@@ -1,4 +1,7 @@
 // The station database of a single desk: a SQLite file.
+#include <map>
+#include <memory>
+
 #include "station/module_text.h"
 #include "station/sqlite_db.h"
 #include "station/station_database.h"
@@ -7,6 +10,19 @@
 namespace velnor::station {
 
 namespace {
+
+// Resets a kept statement when its use ends, so that no read snapshot
+// outlives the use.
+class Reuse {
+public:
+  explicit Reuse(SqliteStatement& statement) : statement_(statement) {}
+  ~Reuse() { statement_.Reset(); }
+  Reuse(const Reuse&) = delete;
+  Reuse& operator=(const Reuse&) = delete;
+
+private:
+  SqliteStatement& statement_;
+};
 
 class SqliteStationDatabase : public StationDatabase {
 public:
@@ -18,7 +34,8 @@ public:
 
   std::vector<DbRow> Query(const std::string& sql, const std::vector<DbValue>& parameters,
                            const std::string& action) override {
-    SqliteStatement st(db_, sql, action);
+    SqliteStatement& st = Statement(sql, action);
+    Reuse reuse(st);
     for (size_t i = 0; i < parameters.size(); ++i) Bind(st, i + 1, parameters[i], action);
     std::vector<DbRow> rows;
     while (st.Step()) {
@@ -43,11 +60,40 @@ public:
     return columns;
   }
 
+  void DeferSyncs() override {
+    // A file SQLite cannot switch (read-only, say) stays as it is, each
+    // commit synced as before.
+    const std::vector<DbRow> mode = Query("PRAGMA journal_mode=WAL", {}, "cannot set the journal mode");
+    wal_ = !mode.empty() && mode[0].at(0) == DbValue(std::string("wal"));
+    if (wal_) db_.Execute("PRAGMA synchronous=NORMAL", "cannot set the synchronous mode");
+  }
+
+  // Puts every commit on disk: a sync of the write-ahead log, which holds
+  // each commit not yet copied into the database file (a checkpoint syncs
+  // the log before it copies and the file after).
+  void SyncCommits() override {
+    if (!wal_) return;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_.Handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+      db_.Fail("cannot reach the write-ahead log");
+    if (!log || !log->pMethods) return;  // never opened: this connection wrote nothing
+    const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+    if (rc != SQLITE_OK)
+      throw Exception(MessageText(name_ + ": cannot write the committed rows to disk: " + sqlite3_errstr(rc)));
+  }
+
   const char* RowId() const override { return "rowid"; }
   const char* ForUpdate() const override { return ""; }  // BEGIN IMMEDIATE holds the file
   const char* ExactMatch() const override { return " COLLATE BINARY"; }
 
 private:
+  // The statement of `sql`, prepared once for this connection.
+  SqliteStatement& Statement(const std::string& sql, const std::string& action) {
+    std::unique_ptr<SqliteStatement>& kept = statements_[sql];
+    if (!kept) kept = std::make_unique<SqliteStatement>(db_, sql, action);
+    return *kept;
+  }
+
   // Binds $n by its name: SQLite numbers named parameters by first appearance.
   void Bind(SqliteStatement& st, size_t number, const DbValue& value, const std::string& action) {
     const std::string name = "$" + std::to_string(number);
@@ -74,6 +120,8 @@ private:
 
   SqliteDb db_;
   std::string name_;
+  bool wal_ = false;  // commits skip their sync; SyncCommits syncs the log
+  std::map<std::string, std::unique_ptr<SqliteStatement>> statements_;  // finalized before db_ closes
 };
 
 }  // namespace

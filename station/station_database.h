@@ -50,7 +50,14 @@ public:
   // Never raises: a lost connection has rolled back on the server.
   virtual void Rollback() noexcept = 0;
 
-  // The table's columns in table order, without the row identity.
+  // Lets the commits to come skip a sync each (SQLite switches to WAL mode
+  // where the file allows it); SyncCommits puts them all on disk at once and
+  // raises when it cannot. PostgreSQL commits durably, so both do nothing.
+  virtual void DeferSyncs() {}
+  virtual void SyncCommits() {}
+
+  // The columns of the table an unquoted name reaches, in table order and
+  // without the row identity; none when there is no such table.
   virtual std::vector<std::string> Columns(const std::string& table) = 0;
   // The column that identifies a row: SQLite's rowid, or PostgreSQL's "id"
   // identity column, which the station schema gives every table it writes.

@@ -1,14 +1,23 @@
-// The bonus table dataset over SQLite: Locate's exact matching, Insert/Edit
-// and Post, currency fields, the fields a table has, and its errors.
+// The bonus table dataset over both station databases, SQLite and the
+// suite's PostgreSQL server, on one table of cases: Locate's exact matching,
+// Insert/Edit and Post, currency fields, the fields a table has, merges of
+// two desks into one row, and its errors.
 #include "station/bonus_dataset.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <strings.h>
 
+#include <charconv>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <regex>
 #include <stdexcept>
+#include <thread>
 
+#include "postgres/connection.h"
+#include "postgres/test_database.h"
 #include "temp_dir.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -23,15 +32,39 @@ constexpr const char* kFullTable =
 
 std::string Cp(const char* utf8) { return Utf8ToCp1251(utf8); }
 
-// The database file, reached with SQLite itself (not through the dataset).
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+// A row as column -> value text ("NULL" for null; numbers in their shortest
+// form, so both databases' texts compare), names in any case.
+using RowMap = std::map<std::string, std::string, CaseInsensitiveLess>;
+
+std::string NumberForm(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return text;
+  char shortest[32];
+  return std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
+}
+
+// The table reached without the dataset: SQLite itself, or a PostgreSQL
+// connection of the test's own.
 class Database {
 public:
-  explicit Database(const std::filesystem::path& file) {
+  virtual ~Database() = default;
+  virtual void Execute(const std::string& sql) = 0;
+  // Every row in insertion order, without PostgreSQL's row identity.
+  virtual std::vector<RowMap> Rows() = 0;
+};
+
+class SqliteDatabase : public Database {
+public:
+  explicit SqliteDatabase(const std::filesystem::path& file) {
     if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) throw std::runtime_error("open");
   }
-  ~Database() { sqlite3_close(db_); }
+  ~SqliteDatabase() override { sqlite3_close(db_); }
 
-  void Execute(const std::string& sql) {
+  void Execute(const std::string& sql) override {
     char* error = nullptr;
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
       const std::string message = error ? error : "?";
@@ -40,16 +73,15 @@ public:
     }
   }
 
-  // Every row, each as column -> value text ("NULL" for null).
-  std::vector<std::map<std::string, std::string>> Rows() {
-    std::vector<std::map<std::string, std::string>> rows;
+  std::vector<RowMap> Rows() override {
+    std::vector<RowMap> rows;
     char* error = nullptr;
     sqlite3_exec(
         db_, "SELECT * FROM BonusTable ORDER BY rowid",
         [](void* out, int n, char** values, char** names) {
-          std::map<std::string, std::string> row;
-          for (int i = 0; i < n; ++i) row[names[i]] = values[i] ? values[i] : "NULL";
-          static_cast<std::vector<std::map<std::string, std::string>>*>(out)->push_back(row);
+          RowMap row;
+          for (int i = 0; i < n; ++i) row[names[i]] = values[i] ? NumberForm(values[i]) : "NULL";
+          static_cast<std::vector<RowMap>*>(out)->push_back(row);
           return 0;
         },
         &rows, &error);
@@ -61,15 +93,68 @@ private:
   sqlite3* db_ = nullptr;
 };
 
-class BonusDatasetTest : public ::testing::Test {
-protected:
-  void Create(const std::string& schema, const std::string& rows = "") {
-    Database db(file_);
-    db.Execute(schema + rows);
+class PostgresDatabase : public Database {
+public:
+  explicit PostgresDatabase(const std::string& uri) : db_("test", uri, false) {}
+
+  // The SQLite forms of the cases in PostgreSQL's words: REAL is a double,
+  // a written table gets the row identity the station schema gives it, and
+  // PostgreSQL's default collation compares exactly already.
+  void Execute(const std::string& sql) override {
+    std::string text = std::regex_replace(sql, std::regex("\\bREAL\\b"), "DOUBLE PRECISION");
+    text = std::regex_replace(text, std::regex(" COLLATE NOCASE"), "");
+    text = std::regex_replace(text, std::regex("CREATE TABLE BonusTable\\("),
+                              "CREATE TABLE BonusTable(id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY, ");
+    db_.RunScript(text, "test set-up");
   }
 
+  std::vector<RowMap> Rows() override {
+    const postgres::Result result = db_.Run("SELECT * FROM BonusTable ORDER BY id", "test read");
+    std::vector<RowMap> rows;
+    for (int r = 0; r < result.Rows(); ++r) {
+      RowMap row;
+      for (int c = 0; c < result.Columns(); ++c) {
+        if (result.ColumnName(c) == "id") continue;
+        row[result.ColumnName(c)] = result.IsNull(r, c) ? "NULL" : NumberForm(std::string(result.Text(r, c)));
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+private:
+  postgres::Connection db_;
+};
+
+enum class Backend { Sqlite, Postgres };
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+  return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+class BonusDatasetTest : public ::testing::TestWithParam<Backend> {
+protected:
+  BonusDatasetTest() {
+    if (GetParam() == Backend::Postgres) {
+      server_ = std::make_unique<testing::TestDatabase>();
+      location_ = server_->Uri();
+    } else {
+      location_ = (dir_ / "azs.db").string();
+    }
+  }
+
+  bool OnSqlite() const { return GetParam() == Backend::Sqlite; }
+
+  std::unique_ptr<Database> Raw() const {
+    if (OnSqlite()) return std::make_unique<SqliteDatabase>(location_);
+    return std::make_unique<PostgresDatabase>(location_);
+  }
+
+  void Create(const std::string& schema, const std::string& rows = "") { Raw()->Execute(schema + rows); }
+  std::vector<RowMap> Rows() const { return Raw()->Rows(); }
+
   // A row as the module inserts it.
-  void InsertRow(SqliteBonusTable& table, int32_t shift, int32_t code, const char* sub,
+  void InsertRow(BonusTableDataSet& table, int32_t shift, int32_t code, const char* sub,
                  const char* fuel, double threshold, const char* name, double sold) {
     table.Insert();
     table.FieldByName("SmenaNum").SetAsInteger(shift);
@@ -83,12 +168,16 @@ protected:
   }
 
   testing::TempDir dir_;
-  std::filesystem::path file_ = dir_ / "azs.db";
+  std::unique_ptr<testing::TestDatabase> server_;
+  std::string location_;
 };
 
-TEST_F(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals) {
+INSTANTIATE_TEST_SUITE_P(Databases, BonusDatasetTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         BackendName);
+
+TEST_P(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals) {
   Create(kFullTable);
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   EXPECT_FALSE(table.Active());
   table.Open();
   EXPECT_TRUE(table.Active());
@@ -101,7 +190,7 @@ TEST_F(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals)
   table.FieldByName("ProdanoL").SetAsFloat(24.123456789);
   table.Post();
 
-  const auto rows = Database(file_).Rows();
+  const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("SmenaNum"), "12");
   EXPECT_EQ(rows[0].at("GSM"), "А-92");
@@ -121,37 +210,41 @@ TEST_F(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals)
 
 // Posts commit at once for every other connection, in WAL mode; a post the
 // table refuses keeps the row being inserted, so it can be mended and posted.
-TEST_F(BonusDatasetTest, PostsCommitAtOnceAndARefusedPostKeepsItsRow) {
+TEST_P(BonusDatasetTest, PostsCommitAtOnceAndARefusedPostKeepsItsRow) {
   Create("CREATE TABLE BonusTable(SmenaNum INTEGER, GSM TEXT, ProdanoL REAL CHECK (ProdanoL > 0));");
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   table.Insert();
   table.FieldByName("SmenaNum").SetAsInteger(3);
   table.FieldByName("GSM").SetAsString(Cp("ДТ"));
   table.FieldByName("ProdanoL").SetAsFloat(-1);
   EXPECT_THROW(table.Post(), Exception);
-  EXPECT_TRUE(Database(file_).Rows().empty());
+  EXPECT_TRUE(Rows().empty());
   table.FieldByName("ProdanoL").SetAsFloat(20);
   table.Post();
-  const auto rows = Database(file_).Rows();  // before Close
+  const auto rows = Rows();  // before Close
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], (std::map<std::string, std::string>{{"SmenaNum", "3"}, {"GSM", "ДТ"}, {"ProdanoL", "20.0"}}));
+  EXPECT_EQ(rows[0].size(), 3u);
+  EXPECT_EQ(rows[0].at("SmenaNum"), "3");
+  EXPECT_EQ(rows[0].at("GSM"), "ДТ");
+  EXPECT_EQ(rows[0].at("ProdanoL"), "20");
   EXPECT_EQ(table.FieldByName("ProdanoL").AsFloat(), 20);
   table.Close();
-  Database db(file_);
-  EXPECT_EQ(db.Rows().size(), 1u);
-  std::ifstream header(file_, std::ios::binary);
-  char bytes[20] = {};
-  header.read(bytes, sizeof bytes);
-  EXPECT_EQ(bytes[18], 2) << "write version 2 is WAL";
+  EXPECT_EQ(Rows().size(), 1u);
+  if (OnSqlite()) {
+    std::ifstream header(location_, std::ios::binary);
+    char bytes[20] = {};
+    header.read(bytes, sizeof bytes);
+    EXPECT_EQ(bytes[18], 2) << "write version 2 is WAL";
+  }
 }
 
-TEST_F(BonusDatasetTest, LocateMatchesExactlyAndCaseSensitively) {
+TEST_P(BonusDatasetTest, LocateMatchesExactlyAndCaseSensitively) {
   // Even a column declared case-insensitive is matched exactly.
   Create("CREATE TABLE BonusTable(SmenaNum INTEGER, VidOpl INTEGER, SubVidOpl TEXT,"
          " GSM TEXT COLLATE NOCASE, Porog REAL, NameBonus TEXT, KA INTEGER, Price REAL,"
          " ProdanoL REAL, BonusL REAL, Summa REAL);");
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   InsertRow(table, 1, 4, "Alfa", "A92", 100, "5.0%", 10);
   InsertRow(table, 1, 4, "Alfa", "a92", 100, "5.0%", 20);
@@ -188,9 +281,9 @@ TEST_F(BonusDatasetTest, LocateMatchesExactlyAndCaseSensitively) {
   EXPECT_DOUBLE_EQ(table.FieldByName("ProdanoL").AsFloat(), 50);
 }
 
-TEST_F(BonusDatasetTest, LocateCyrillicKeysGivenInCp1251) {
+TEST_P(BonusDatasetTest, LocateCyrillicKeysGivenInCp1251) {
   Create(kFullTable);
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   InsertRow(table, 3, 8, "АО Заря", "ДТ", 0, "3.5%", 150);
   InsertRow(table, 3, 8, "ао заря", "ДТ", 0, "3.5%", 60);
@@ -199,13 +292,13 @@ TEST_F(BonusDatasetTest, LocateCyrillicKeysGivenInCp1251) {
   EXPECT_DOUBLE_EQ(table.FieldByName("ProdanoL").AsFloat(), 60);
 }
 
-TEST_F(BonusDatasetTest, EditPostUpdatesOnlyTheLocatedRow) {
+TEST_P(BonusDatasetTest, EditPostUpdatesOnlyTheLocatedRow) {
   Create(kFullTable,
          "INSERT INTO BonusTable(SmenaNum, VidOpl, GSM, Porog, NameBonus, ProdanoL, BonusL, Summa)"
          " VALUES (5, 0, 'А-92', 20, '2.0%', 25, 0.5, 1283.75),"
          "        (5, 0, 'ДТ', 40, '3.0%', 60, 1.8, 3678),"
          "        (6, 0, 'А-92', 20, '2.0%', 10, 0.2, 513.5);");
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   ASSERT_TRUE(table.Locate("SmenaNum;GSM", Variant::ArrayOf({5, Cp("А-92")})));
   table.Edit();
@@ -215,20 +308,20 @@ TEST_F(BonusDatasetTest, EditPostUpdatesOnlyTheLocatedRow) {
   money.SetAsCurrency(money.AsCurrency() + Currency::FromDouble(770.25));
   table.Post();
 
-  const auto rows = Database(file_).Rows();
+  const auto rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].at("ProdanoL"), "40.0");
-  EXPECT_EQ(rows[0].at("Summa"), "2054.0");
+  EXPECT_EQ(rows[0].at("ProdanoL"), "40");
+  EXPECT_EQ(rows[0].at("Summa"), "2054");
   EXPECT_EQ(rows[0].at("BonusL"), "0.5");
-  EXPECT_EQ(rows[1].at("ProdanoL"), "60.0");
-  EXPECT_EQ(rows[2].at("ProdanoL"), "10.0");
+  EXPECT_EQ(rows[1].at("ProdanoL"), "60");
+  EXPECT_EQ(rows[2].at("ProdanoL"), "10");
   EXPECT_EQ(rows[2].at("Summa"), "513.5");
 }
 
-TEST_F(BonusDatasetTest, FieldsAreExactlyTheTableColumns) {
+TEST_P(BonusDatasetTest, FieldsAreExactlyTheTableColumns) {
   Create("CREATE TABLE BonusTable(SmenaNum INTEGER, VidOpl INTEGER, GSM TEXT, Porog REAL,"
          " NameBonus TEXT, Price REAL, ProdanoL REAL, BonusL REAL);");
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   for (const char* missing : {"SubVidOpl", "KA", "Summa", "Other"}) {
     EXPECT_EQ(table.FindField(missing), nullptr) << missing;
@@ -240,13 +333,13 @@ TEST_F(BonusDatasetTest, FieldsAreExactlyTheTableColumns) {
 
 // The interface has no Cancel: a row the module abandons after a failure is
 // never posted, whatever comes next.
-TEST_F(BonusDatasetTest, OnlyPostWritesAnAbandonedRowIsDropped) {
+TEST_P(BonusDatasetTest, OnlyPostWritesAnAbandonedRowIsDropped) {
   Create(kFullTable, "INSERT INTO BonusTable(SmenaNum, GSM) VALUES (1, 'А-92');");
-  const auto abandon = [](SqliteBonusTable& table, int32_t shift) {
+  const auto abandon = [](BonusTableDataSet& table, int32_t shift) {
     table.Insert();
     table.FieldByName("SmenaNum").SetAsInteger(shift);
   };
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   table.Open();
   abandon(table, 2);
   table.Insert();  // the next record's row
@@ -266,16 +359,16 @@ TEST_F(BonusDatasetTest, OnlyPostWritesAnAbandonedRowIsDropped) {
   abandon(table, 7);
   table.Close();
 
-  const auto rows = Database(file_).Rows();
+  const auto rows = Rows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].at("SmenaNum"), "1");
   EXPECT_EQ(rows[0].at("GSM"), "А-92");
   EXPECT_EQ(rows[1].at("SmenaNum"), "3");
 }
 
-TEST_F(BonusDatasetTest, MisuseRaisesExceptions) {
+TEST_P(BonusDatasetTest, MisuseRaisesExceptions) {
   Create(kFullTable);
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   EXPECT_THROW(table.FindField("GSM"), Exception);  // not open
   table.Open();
   EXPECT_THROW(table.Post(), Exception);                                     // not editing
@@ -285,24 +378,28 @@ TEST_F(BonusDatasetTest, MisuseRaisesExceptions) {
   EXPECT_THROW(table.Locate("SmenaNum;Nope", Variant::ArrayOf({1, 2})), Exception);
   EXPECT_THROW(table.Locate("SmenaNum", Variant::ArrayOf({Variant::ArrayOf({1})})), Exception);
 
-  Database(file_).Execute("INSERT INTO BonusTable(SmenaNum, GSM) VALUES ('x', 'abc');");
-  ASSERT_TRUE(table.Locate("GSM", Variant("abc")));
-  EXPECT_THROW(table.FieldByName("SmenaNum").AsInteger(), Exception);
-  EXPECT_THROW(table.FieldByName("SmenaNum").AsFloat(), Exception);
+  if (OnSqlite()) {  // only SQLite keeps text in an INTEGER column
+    Raw()->Execute("INSERT INTO BonusTable(SmenaNum, GSM) VALUES ('x', 'abc');");
+    ASSERT_TRUE(table.Locate("GSM", Variant("abc")));
+    EXPECT_THROW(table.FieldByName("SmenaNum").AsInteger(), Exception);
+    EXPECT_THROW(table.FieldByName("SmenaNum").AsFloat(), Exception);
+  }
 }
 
-TEST_F(BonusDatasetTest, OpenNamesWhatIsMissing) {
-  SqliteBonusTable absent(file_);
-  try {
-    absent.Open();
-    ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("azs.db"), std::string::npos) << e.what();
+TEST_P(BonusDatasetTest, OpenNamesWhatIsMissing) {
+  if (OnSqlite()) {
+    BonusTableDataSet absent(location_);
+    try {
+      absent.Open();
+      ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("azs.db"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(absent.Active());
   }
-  EXPECT_FALSE(absent.Active());
 
   Create("CREATE TABLE OrgDog(Name TEXT);");
-  SqliteBonusTable table(file_);
+  BonusTableDataSet table(location_);
   try {
     table.Open();
     ADD_FAILURE() << "no error";
@@ -310,6 +407,70 @@ TEST_F(BonusDatasetTest, OpenNamesWhatIsMissing) {
     EXPECT_NE(std::string(e.what()).find("no table BonusTable"), std::string::npos) << e.what();
   }
   EXPECT_FALSE(table.Active());
+}
+
+// Two desks merge into one row at once, each as a transfer does it: Locate,
+// Edit, add, Post. Edit holds the row until Post, so neither update is lost.
+TEST_P(BonusDatasetTest, TwoDesksMergingIntoOneRowLoseNeitherUpdate) {
+  Create(kFullTable, "INSERT INTO BonusTable(SmenaNum, VidOpl, GSM, ProdanoL, Summa) VALUES (9, 0, 'ДТ', 0, 0);");
+  constexpr int kRounds = 40;
+  const auto desk = [&](double litres) {
+    BonusTableDataSet table(location_);
+    table.Open();
+    for (int round = 0; round < kRounds; ++round) {
+      if (!table.Locate("SmenaNum;VidOpl;GSM", Variant::ArrayOf({9, 0, Cp("ДТ")}))) throw std::runtime_error("row gone");
+      table.Edit();
+      HostField& sold = table.FieldByName("ProdanoL");
+      sold.SetAsFloat(sold.AsFloat() + litres);
+      HostField& money = table.FieldByName("Summa");
+      money.SetAsCurrency(money.AsCurrency() + Currency::FromDouble(litres * 50));
+      table.Post();
+    }
+    table.Close();
+  };
+  std::exception_ptr failures[2];
+  std::thread first([&] {
+    try {
+      desk(1);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+  });
+  std::thread second([&] {
+    try {
+      desk(0.5);
+    } catch (...) {
+      failures[1] = std::current_exception();
+    }
+  });
+  first.join();
+  second.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].at("ProdanoL"), NumberForm(std::to_string(kRounds * 1.5)));
+  EXPECT_EQ(rows[0].at("Summa"), NumberForm(std::to_string(kRounds * 75)));
+}
+
+// An edit that is never posted releases its row: another desk can edit it.
+TEST_P(BonusDatasetTest, ADroppedEditReleasesItsRow) {
+  Create(kFullTable, "INSERT INTO BonusTable(SmenaNum, GSM, ProdanoL) VALUES (1, 'ДТ', 5);");
+  BonusTableDataSet first(location_);
+  first.Open();
+  ASSERT_TRUE(first.Locate("SmenaNum", Variant(1)));
+  first.Edit();
+  first.FieldByName("ProdanoL").SetAsFloat(99);
+  EXPECT_TRUE(first.Locate("SmenaNum", Variant(1)));  // drops the edit
+  BonusTableDataSet second(location_);
+  second.Open();
+  ASSERT_TRUE(second.Locate("SmenaNum", Variant(1)));
+  second.Edit();
+  second.FieldByName("ProdanoL").SetAsFloat(6);
+  second.Post();
+  first.Close();
+  second.Close();
+  EXPECT_EQ(Rows().at(0).at("ProdanoL"), "6");
 }
 
 }  // namespace
