@@ -19,7 +19,7 @@ deb=$work/velnor7_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb") was made: $(ls "$work")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libqt6widgets6 libsqlite3-0 libstdc++6; do
+for package in libqt6widgets6 libsqlite3-0 libpq5 libstdc++6; do
   grep -q "$package" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
@@ -27,6 +27,7 @@ files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for file in ./usr/bin/velnor-host ./usr/lib/velnor7/Velnor7.so ./usr/lib/libvelnor_rtl.so.1 \
             ./usr/include/velnor7/velnor7.h ./usr/lib/cmake/Velnor7/Velnor7Config.cmake \
             ./usr/lib/pkgconfig/velnor7.pc ./usr/share/velnor7/demo/station.conf \
+            ./usr/share/velnor7/schema/postgres.sql \
             ./usr/share/doc/velnor7/copyright ./usr/share/doc/velnor7/changelog.gz \
             ./usr/share/man/man1/velnor-host.1.gz; do
   grep -qxF "$file" <<<"$files" || fail "the package lacks $file"
