@@ -6,6 +6,9 @@
 #                                    its URI on stdout (also kept in DIR/uri)
 #   scripts/pg-server.sh stop DIR    stops it (fast shutdown); the data stays
 #   scripts/pg-server.sh kill DIR    stops it at once (immediate shutdown)
+#   scripts/pg-server.sh restart DIR starts a server that stop or kill ended
+#                                    again on its data and prints its URI,
+#                                    the same as before
 #
 # The server listens on a Unix socket in DIR only (no TCP), and its one role,
 # "velnor", logs in with a password made up at start (scram-sha-256), so the
@@ -14,7 +17,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 start|stop|kill DIR" >&2
+  echo "usage: $0 start|stop|kill|restart DIR" >&2
   exit 2
 }
 [ $# -eq 2 ] || usage
@@ -37,6 +40,16 @@ as_owner() {
   else
     "$@"
   fi
+}
+
+# Starts the cluster in $dir, listening on its socket only.
+start_server() {
+  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=on" start >/dev/null || {
+    cat "$dir/server.log" >&2 || true
+    echo "$0: the server did not start" >&2
+    exit 1
+  }
 }
 
 case $action in
@@ -65,16 +78,17 @@ start)
     exit 1
   }
   rm -f "$dir/password"
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=on" start >/dev/null || {
-    cat "$dir/server.log" >&2 || true
-    echo "$0: the server did not start" >&2
-    exit 1
-  }
+  start_server
   uri="postgresql://velnor:$password@/postgres?host=$dir"
   printf '%s\n' "$uri" >"$dir/uri"
   chmod 600 "$dir/uri"
   printf '%s\n' "$uri"
+  ;;
+restart)
+  [ -d "$dir/data" ] || { echo "$0: no server in $dir" >&2; exit 1; }
+  dir=$(cd "$dir" && pwd)
+  start_server
+  cat "$dir/uri"
   ;;
 stop | kill)
   [ -d "$dir/data" ] || { echo "$0: no server in $dir" >&2; exit 1; }

@@ -1,0 +1,209 @@
+"""Cash desks that share one station database on PostgreSQL, for black-box
+tests of velnor-host.
+
+A desk is a station directory of its own (station.conf, windows/cnf.INI,
+registry.db) whose station.conf names the shared database by URI. The
+database is a fresh one on the suite's throwaway server ($VELNOR_TEST_POSTGRES
+names the file holding that server's URI; the CTest fixture starts it), or a
+server of the test's own, made with scripts/pg-server.sh, when the test stops
+and starts it. Without a server the tests fail; none skips.
+
+The database is read with the `psql` client.
+"""
+
+import dataclasses
+import itertools
+import os
+import shutil
+import subprocess
+import tempfile
+from decimal import Decimal
+
+from station_fixture import COMMAND_TIMEOUT, Result, Station
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+PG_SERVER = os.path.join(SOURCE, "scripts", "pg-server.sh")
+
+# The key columns of a bonus table row, lower case as PostgreSQL keeps them.
+ROW_KEY = ("smenanum", "vidopl", "subvidopl", "gsm", "porog", "namebonus", "ka")
+ROW_VALUES = ("price", "prodanol", "bonusl", "summa")
+
+_names = itertools.count(1)
+
+
+def suite_server_uri():
+    """The URI of the suite's server (its maintenance database "postgres");
+    raises when the test is not run through ctest or the server did not
+    start."""
+    state = os.environ.get("VELNOR_TEST_POSTGRES")
+    if not state:
+        raise RuntimeError("VELNOR_TEST_POSTGRES is not set: run this test through ctest,"
+                           " which starts the PostgreSQL server")
+    try:
+        with open(state, encoding="utf-8") as f:
+            uri = f.readline().strip()
+    except OSError as e:
+        raise RuntimeError(f"no server URI in {state} ({e}): the server did not start") from e
+    if not uri:
+        raise RuntimeError(f"no server URI in {state}: the server did not start")
+    return uri
+
+
+def psql(uri, sql, timeout=COMMAND_TIMEOUT):
+    """Runs `sql` through psql; its unaligned output lines (fields split by
+    tabs). Raises with psql's message when it fails."""
+    done = subprocess.run(["psql", uri, "-X", "-v", "ON_ERROR_STOP=1", "-AtF", "\t", "-c", sql],
+                          capture_output=True, text=True, encoding="utf-8", timeout=timeout,
+                          env={k: v for k, v in os.environ.items() if not k.startswith("PG")})
+    if done.returncode != 0:
+        raise RuntimeError(f"psql failed ({done.returncode}): {done.stderr.strip()}")
+    return done.stdout.splitlines()
+
+
+def with_database(server_uri, name):
+    """The URI of database `name` on the server of `server_uri`."""
+    marker = "/postgres?"
+    if marker not in server_uri:
+        raise RuntimeError("unexpected server URI form")
+    return server_uri.replace(marker, f"/{name}?", 1)
+
+
+def fresh_database(test, server_uri=None):
+    """A new empty database on the server (the suite's by default), dropped
+    when the test ends; its URI (with the server's password)."""
+    server_uri = server_uri or suite_server_uri()
+    name = f"velnor_desks_{os.getpid()}_{next(_names)}"
+    psql(server_uri, f"CREATE DATABASE {name} TEMPLATE template0 ENCODING 'UTF8'")
+
+    def drop():
+        try:
+            psql(server_uri, f"DROP DATABASE IF EXISTS {name} WITH (FORCE)")
+        except (RuntimeError, subprocess.TimeoutExpired):
+            pass  # a stopped server goes away with its directory
+    test.addCleanup(drop)
+    return with_database(server_uri, name)
+
+
+class PgServer:
+    """A PostgreSQL server of the test's own (scripts/pg-server.sh in a fresh
+    directory under /tmp, short enough for the socket path), stopped and
+    removed when the test ends."""
+
+    def __init__(self, test):
+        self.dir = tempfile.mkdtemp(prefix="velnor-pgd-", dir="/tmp")
+        test.addCleanup(self._remove)
+        self.uri = self._script("start").strip()
+
+    def _script(self, action):
+        done = subprocess.run([PG_SERVER, action, self.dir], capture_output=True, text=True,
+                              timeout=180)
+        if done.returncode != 0:
+            raise RuntimeError(f"pg-server.sh {action} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def kill(self):
+        """Immediate shutdown: every connection is cut at once."""
+        self._script("kill")
+
+    def stop(self):
+        """Fast shutdown: sessions are ended, the data stays."""
+        self._script("stop")
+
+    def restart(self):
+        """Starts the stopped server again on its data, at the same URI."""
+        self._script("restart")
+
+    def _remove(self):
+        subprocess.run([PG_SERVER, "stop", self.dir], capture_output=True, timeout=180)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class DeskStation(Station):
+    """A desk: a station directory whose station.conf names the shared
+    database `uri`; it has no azs.db of its own. `log` names the module's
+    log file (VELNOR_LOG), else the module's default place."""
+
+    def __init__(self, test, conf, uri, rules=(), parent=None, log=None):
+        self.log = log
+        self.uri = uri
+        super().__init__(test, conf + f"database {uri}\n", rules, parent=parent)
+
+    def create_azs(self, bonus_columns, bonus_check=None):
+        pass  # the tables are in the shared database (init-db)
+
+    def env(self):
+        env = super().env()
+        if self.log:
+            env["VELNOR_LOG"] = self.log
+        return env
+
+    def start(self, *args, stdin_file=None):
+        """velnor-host started in the background; its output goes to files
+        (a thousand printed rows would fill a pipe that nobody reads)."""
+        return Running(self, self.command(*args), stdin_file)
+
+    def pending_or_live(self):
+        """The registry value names that still hold a sale total: live
+        records (BS_) and transfers not yet settled (BT_)."""
+        return [n for n in self.registry_value_names() if n[:3].upper() in ("BS_", "BT_")]
+
+
+class Running:
+    """One velnor-host process started by DeskStation.start."""
+
+    def __init__(self, station, command, stdin_file=None):
+        self.out = tempfile.TemporaryFile(mode="w+", encoding="utf-8")
+        self.err = tempfile.TemporaryFile(mode="w+", encoding="utf-8")
+        stdin = open(stdin_file, "rb") if stdin_file else subprocess.DEVNULL
+        try:
+            self.proc = subprocess.Popen(command, stdin=stdin, stdout=self.out, stderr=self.err,
+                                         env=station.env())
+        finally:
+            if stdin_file:
+                stdin.close()
+        self.result = None
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def wait(self, timeout=COMMAND_TIMEOUT * 3):
+        """The process's Result once it has ended (killed after `timeout`)."""
+        if self.result is None:
+            try:
+                self.proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+            self.out.seek(0)
+            self.err.seek(0)
+            self.result = Result(subprocess.CompletedProcess(
+                self.proc.args, self.proc.returncode, self.out.read(), self.err.read()))
+            self.out.close()
+            self.err.close()
+        return self.result
+
+
+def wait_all(processes):
+    return [p.wait() for p in processes]
+
+
+@dataclasses.dataclass(frozen=True)
+class BonusRow:
+    key: tuple     # ROW_KEY values: integers and text, Porog a Decimal
+    values: tuple  # ROW_VALUES as Decimals: exactly what the server holds
+
+
+def bonus_rows(uri, shift=None):
+    """The bonus table's rows in insertion order, of one shift or all. The
+    server writes a float in its shortest text that reads back exactly, so
+    Decimal(text) equals the stored value wherever that value has a short
+    decimal form (the halves the tests sell); NUMERIC columns as stored."""
+    where = "" if shift is None else f" WHERE smenanum = {int(shift)}"
+    columns = ", ".join(ROW_KEY + ROW_VALUES)
+    rows = []
+    for line in psql(uri, f"SELECT {columns} FROM bonustable{where} ORDER BY id"):
+        fields = line.split("\t")
+        key = (int(fields[0]), int(fields[1]), fields[2], fields[3], Decimal(fields[4]),
+               fields[5], int(fields[6]))
+        rows.append(BonusRow(key, tuple(Decimal(v) for v in fields[7:])))
+    return rows
