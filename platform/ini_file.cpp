@@ -220,9 +220,8 @@ void ReplaceFile(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 // Hash tables over folded names: open addressing in a range of a slot pool, a
-// power of two in size and at most half full. The key tables of all sections
-// share one pool, laid out in file order, so that a load allocates per file,
-// not per section, and the reads of one rule stay close in memory.
+// power of two in size and at most half full. The key tables of the large
+// sections share one pool, so that a load allocates per file, not per section.
 struct Slot {
   size_t hash = 0;
   size_t value = kNone;  // kNone: never used; kRemoved: its entry was removed

@@ -358,7 +358,7 @@ TEST(IniFileReadTest, SectionValuesComeInFileOrder) {
 // Sections of any size find the first of duplicate keys, before and after
 // writes that replace keys and add enough new ones to grow the section.
 TEST(IniFileReadTest, FirstOfDuplicateKeysInSectionsOfEverySize) {
-  for (int keys : {1, 20, 33, 300}) {
+  for (int keys : {1, 10, 33, 300}) {
     SCOPED_TRACE(keys);
     auto key = [](const char* stem, int i) { return stem + std::to_string(i); };
     std::string text = "[S]\r\n";
