@@ -105,7 +105,13 @@ Connection::Connection(std::string_view role, const std::string& uri, bool readO
                           readOnly ? "-c default_transaction_read_only=on" : "", "10", nullptr};
   conn_ = PQconnectdbParams(keywords, values, 1);
   if (!conn_) Fail("cannot connect", "out of memory");
-  if (PQstatus(conn_) != CONNECTION_OK) Fail("cannot connect", PQerrorMessage(conn_));
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    // No destructor runs for a constructor that raises.
+    const std::string reason = PQerrorMessage(conn_);
+    PQfinish(conn_);
+    conn_ = nullptr;
+    Fail("cannot connect", reason);
+  }
   // Notices (e.g. of a rolled-back transaction) are no business of the host's terminal.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
