@@ -43,6 +43,8 @@ public:
   explicit KeyValues(platform::RegistryValues& values) : all_(values.ReadAll()) {
     for (const auto& [name, value] : all_) byName_.emplace(UpperCp1251(name), &value);
   }
+  KeyValues(const KeyValues&) = delete;  // byName_ points into all_
+  KeyValues& operator=(const KeyValues&) = delete;
   const std::vector<std::pair<std::string, platform::RegistryValue>>& All() const { return all_; }
   bool Holds(const std::string& name) const { return byName_.contains(UpperCp1251(name)); }
 
