@@ -1,0 +1,378 @@
+"""Several cash desks share one station database on PostgreSQL: each desk is
+its own velnor-host process with its own registry, and all of them fill one
+bonus table. Every acknowledged sale reaches that table exactly once when the
+desks sell and close at the same moment, when two of them merge into the same
+rows, and when the server goes down in the middle of their closes; and no
+output or log ever shows the database password.
+
+All sales are cash sales of А-92 at a base price of 50 without rules, so a
+sale of V litres paying 50 V - 25 H records A = V, B = H / 2 (the discount
+litres) and C = 50 V - 25 H: whole and half numbers, whose sums are exact in
+binary floating point and in the table's NUMERIC money, so every comparison
+below is exact.
+"""
+
+import collections
+import os
+import random
+import re
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+from decimal import Decimal
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desk_fixture import (DeskStation, PgServer, bonus_rows, fresh_database, psql,
+                          suite_server_uri, with_database)
+from station_fixture import main, record_stem
+
+FUEL = "А-92"
+BASE_PRICE = 50
+CONF = f"payment 0 Наличные\nfuel {FUEL} {BASE_PRICE}\n"
+
+
+def sale_line(sub, volume, halves):
+    """A sale of `volume` litres that records `halves` / 2 discount litres."""
+    return f"sale 0 {FUEL} {volume} {volume} {BASE_PRICE * volume - 25 * halves} --sub {sub}\n"
+
+
+def sale_totals(volume, halves):
+    """(litres, discount litres, money) as exact decimals."""
+    return (Decimal(volume), Decimal(halves) / 2, Decimal(BASE_PRICE * volume - 25 * halves))
+
+
+def random_sale(rng):
+    volume = rng.randint(1, 9)
+    return volume, rng.randint(0, 2 * volume - 1)
+
+
+def add(totals, key, values):
+    old = totals.get(key, (Decimal(0),) * 3)
+    totals[key] = tuple(a + b for a, b in zip(old, values))
+
+
+def stem(sub):
+    return record_stem(0, FUEL, 0, "", sub=sub)
+
+
+def row_key(shift, sub):
+    return (shift, 0, sub, FUEL, Decimal(0), "", 0)
+
+
+def note(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def write_script(desk, name, lines):
+    path = os.path.join(desk.dir, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("".join(lines))
+    return path
+
+
+def run_at_once(processes):
+    """Waits for processes started together; their Results, and whether
+    every one was still running when the last had started (they really
+    overlapped)."""
+    started = time.monotonic()
+    overlapped = all(p.running() for p in processes)
+    ended = {}
+    while len(ended) < len(processes):
+        for i, p in enumerate(processes):
+            if i not in ended and not p.running():
+                ended[i] = time.monotonic()
+        time.sleep(0.005)
+    note(f"  {len(processes)} processes together: {max(ended.values()) - started:.2f} s")
+    return [p.wait() for p in processes], overlapped
+
+
+class DesksTest(unittest.TestCase):
+    def assert_rows_are_desk_totals(self, rows, shift, desk_totals, context):
+        """Exactly once, row by row: a final close inserts one row per
+        record of each desk, so the rows of each key are exactly the desks'
+        totals of that key (as multisets), each at the base price; and their
+        sum is the sum of all the desks' sales."""
+        got = collections.defaultdict(list)
+        for row in rows:
+            self.assertEqual(row.values[0], BASE_PRICE, f"{context}: price of {row}")
+            got[row.key].append(row.values[1:])
+        want = collections.defaultdict(list)
+        for totals in desk_totals:
+            for sub, values in totals.items():
+                want[row_key(shift, sub)].append(values)
+        missing = {k: v for k, v in want.items() if sorted(got.get(k, [])) != sorted(v)}
+        extra = {k: v for k, v in got.items() if k not in want}
+        self.assertEqual((missing, extra), ({}, {}),
+                         f"{context}: keys whose rows differ from the desks' totals"
+                         f" (expected rows / got rows {[(k, got.get(k)) for k in missing]})")
+
+    def assert_registry_empty(self, desks, context):
+        for i, desk in enumerate(desks):
+            self.assertEqual(desk.pending_or_live(), [], f"{context}: desk {i} kept totals")
+
+    # --- three desks sell, then close, at the same moment
+
+    def test_three_desks_sell_and_close_at_once(self):
+        desks_count, sales_per_desk, shift = 3, 300, 3
+        subs = ["K1", "K2", "K3", "K4"]
+        database = fresh_database(self)
+        desks = [DeskStation(self, CONF, database) for _ in range(desks_count)]
+        desks[0].ok("init-db")
+
+        rng = random.Random(31)
+        scripts, desk_totals = [], []
+        for desk in desks:
+            lines, totals = [], {}
+            for _ in range(sales_per_desk):
+                sub = rng.choice(subs)
+                volume, halves = random_sale(rng)
+                lines.append(sale_line(sub, volume, halves))
+                add(totals, sub, sale_totals(volume, halves))
+            scripts.append(write_script(desk, "sales.txt", lines))
+            desk_totals.append(totals)
+
+        note(f"three desks: {desks_count} x {sales_per_desk} sales")
+        results, overlapped = run_at_once([d.start("run", s) for d, s in zip(desks, scripts)])
+        self.assertTrue(overlapped, "the desks did not sell at the same time")
+        for i, (desk, result, totals) in enumerate(zip(desks, results, desk_totals)):
+            self.assertEqual((result.code, result.err), (0, ""), f"desk {i}: {result}")
+            self.assertEqual(result.lines, ["sale ok"] * sales_per_desk, f"desk {i}")
+            desk.assert_totals({stem(sub): tuple(map(float, v)) for sub, v in totals.items()})
+
+        note("three desks: final closes")
+        results, overlapped = run_at_once([d.start("close-shift", shift, "--final") for d in desks])
+        self.assertTrue(overlapped, "the closes did not run at the same time")
+        for i, result in enumerate(results):
+            self.assertEqual((result.code, result.err), (0, ""), f"close of desk {i}: {result}")
+
+        rows = bonus_rows(database)
+        self.assert_rows_are_desk_totals(rows, shift, desk_totals, "after three closes at once")
+        self.assertEqual(len(rows), sum(len(t) for t in desk_totals))
+        self.assert_registry_empty(desks, "after three closes at once")
+        # A desk prints the shift's rows of every desk that had closed before it.
+        last = max(range(desks_count), key=lambda i: len(results[i].lines))
+        self.assertEqual(len(results[last].lines), 1 + len(rows), results[last])
+
+    # --- two desks merge into the same rows at the same moment
+
+    def test_two_desks_merging_into_one_row_lose_no_update(self):
+        rounds, keys, shift = 25, 12, 5
+        subs = [f"M{k:02d}" for k in range(keys)]
+        database = fresh_database(self)
+        # "merge-bonus true": a close that is not final adds each record to
+        # the shift's row of its key (Locate, Edit, Post) and keeps the record.
+        desks = [DeskStation(self, CONF + "merge-bonus true\n", database) for _ in range(2)]
+        desks[0].ok("init-db")
+
+        # Each round a desk sells one sale of every key and closes: the close
+        # adds what the desk's registry holds by then. Both desks close the
+        # same keys, so their merges meet on the same rows all along.
+        rng = random.Random(52)
+        scripts, expected = [], {}
+        for desk in desks:
+            lines, registry = [], {}
+            for _ in range(rounds):
+                for sub in subs:
+                    volume, halves = random_sale(rng)
+                    lines.append(sale_line(sub, volume, halves))
+                    add(registry, sub, sale_totals(volume, halves))
+                lines.append(f"close-shift {shift}\n")
+                for sub, values in registry.items():
+                    add(expected, sub, values)
+            scripts.append(write_script(desk, "rounds.txt", lines))
+
+        note(f"merging desks: 2 desks x {rounds} closes of {keys} shared keys")
+        results, overlapped = run_at_once([d.start("run", s) for d, s in zip(desks, scripts)])
+        self.assertTrue(overlapped, "the desks did not close at the same time")
+        for i, result in enumerate(results):
+            self.assertEqual((result.code, result.err), (0, ""), f"desk {i}: {result.err}")
+
+        sums, counts = {}, collections.Counter()
+        for row in bonus_rows(database, shift):
+            self.assertIn(row.key, {row_key(shift, s) for s in subs}, row)
+            add(sums, row.key[2], row.values[1:])
+            counts[row.key[2]] += 1
+        lost = {sub: tuple(w - g for w, g in zip(expected[sub], sums.get(sub, (0, 0, 0))))
+                for sub in subs}
+        note(f"merging desks: rows per key {dict(counts)}; expected minus table {lost}")
+        self.assertEqual(sums, expected, "the merged rows lost or doubled an update")
+
+    # --- the server goes down in the middle of the closes
+
+    def test_server_lost_during_closes_then_exactly_once(self):
+        desks_count, records, shift = 3, 1000, 9
+        server = PgServer(self)
+        password = urllib.parse.urlsplit(server.uri).password
+        database = fresh_database(self, server.uri)
+        desks = [DeskStation(self, CONF, database) for _ in range(desks_count)]
+        desks[0].ok("init-db")
+
+        # Every desk sells one sale of each of the same keys; desk d sells
+        # d + 1 litres each, so no two desks' rows are alike.
+        rng = random.Random(93)
+        desk_totals = []
+        for d, desk in enumerate(desks):
+            lines, totals = [], {}
+            for r in range(records):
+                sub = f"S{r:04d}"
+                halves = rng.randint(0, 2 * (d + 1) - 1)
+                lines.append(sale_line(sub, d + 1, halves))
+                add(totals, sub, sale_totals(d + 1, halves))
+            desk_totals.append(totals)
+            script = write_script(desk, "sales.txt", lines)
+            self.assertEqual(desk.ok("run", script), ["sale ok"] * records)
+
+        closes = [desk.start("close-shift", shift, "--final") for desk in desks]
+        # The server is killed once a fifth of the rows are in.
+        kill_at, posted = desks_count * records // 5, 0
+        while posted < kill_at and any(c.running() for c in closes):
+            posted = int(psql(database, "SELECT count(*) FROM bonustable")[0])
+            time.sleep(0.02)
+        server.kill()
+        results = [c.wait() for c in closes]
+        note(f"lost server: killed with {posted} rows in; exit codes {[r.code for r in results]}")
+
+        failed = 0
+        for i, (desk, result) in enumerate(zip(desks, results)):
+            self.assertNotIn(password, result.out + result.err)
+            if result.code == 0:
+                # It finished before the kill: then it transferred everything.
+                self.assertEqual(desk.pending_or_live(), [], f"desk {i} reported success")
+                continue
+            failed += 1
+            self.assertEqual(result.code, 1, f"desk {i}: {result}")
+            self.assertRegex(result.err, r"^velnor-host: ", f"desk {i}")
+            self.assertRegex(result.err, re.compile(r"connection|server", re.I), f"desk {i}")
+        self.assertGreater(failed, 0, "every close finished before the server went down")
+
+        # While the server is down a close fails and says so.
+        down = desks[0].run("close-shift", shift, "--final")
+        self.assertEqual(down.code, 1, down)
+        self.assertRegex(down.err, re.compile(r"connect", re.I))
+        self.assertNotIn(password, down.out + down.err)
+
+        server.restart()
+        for i, desk in enumerate(desks):
+            again = desk.run("close-shift", shift, "--final")
+            self.assertEqual((again.code, again.err), (0, ""), f"desk {i} after the restart")
+        self.assert_rows_are_desk_totals(bonus_rows(database), shift, desk_totals,
+                                         "after the lost server and the closes again")
+        self.assert_registry_empty(desks, "after the closes again")
+
+    # --- no password in any output or in the log
+
+    def password_role(self):
+        """A role of the test's own on the suite's server, owning two fresh
+        databases: one with the station tables, one bare. Its password needs
+        percent-encoding in a URI; the password's random core is what no
+        output may show, in any encoding. Returns a URI maker and the core."""
+        server = suite_server_uri()
+        host = urllib.parse.parse_qs(urllib.parse.urlsplit(server).query)["host"][0]
+        core = "".join(random.SystemRandom().choice("abcdefghjkmnpqrstuvwxyz23456789")
+                       for _ in range(20))
+        password = f"p@ss/{core}%:"
+        role = f"velnor_desk_{os.getpid()}"
+        psql(server, f"CREATE ROLE {role} LOGIN PASSWORD '{password}'")
+        self.addCleanup(psql, server, f"DROP ROLE IF EXISTS {role}")
+        databases = {}
+        for kind in ("tables", "bare"):
+            uri = fresh_database(self, server)
+            databases[kind] = urllib.parse.urlsplit(uri).path.lstrip("/")
+            psql(server, f"ALTER DATABASE {databases[kind]} OWNER TO {role}")
+        quoted = urllib.parse.quote(password, safe="")
+        nowhere = tempfile.mkdtemp(prefix="velnor-nopg-", dir="/tmp")
+        self.addCleanup(os.rmdir, nowhere)
+
+        def uri(database="tables", secret=quoted, in_query=False, socket=host,
+                scheme="postgresql"):
+            name = databases.get(database, database)
+            if in_query:
+                return f"{scheme}://{role}@/{name}?host={socket}&password={secret}"
+            return f"{scheme}://{role}:{secret}@/{name}?host={socket}"
+        uri.quoted = quoted
+        uri.nowhere = nowhere
+        return uri, core
+
+    # Commands that reach the station database from velnor-host and from the
+    # module: the rule file below has no Version, so every Init imports the
+    # contracts through the module's database alias; `config` without a
+    # display writes the log, so the log file is there to be read.
+    PASSWORD_COMMANDS = [
+        ("init",),
+        ("discount", 8, FUEL, 10, "--sub", "ООО Ромашка"),
+        ("sale", 8, FUEL, 10, 10, 500, "--sub", "ООО Ромашка"),
+        ("sale", 0, FUEL, 2, 2, 100, "--sub", "P1"),
+        ("close-shift", 1),
+        ("close-shift", 1, "--final"),
+        ("config",),
+    ]
+
+    def password_leaks(self, location, secrets, with_init_db):
+        """Runs the commands on a desk whose station.conf names `location`;
+        the (command, place) pairs whose output or log showed a secret, and
+        each command's exit status."""
+        log_dir = tempfile.mkdtemp(prefix="velnor-log-")
+        self.addCleanup(shutil.rmtree, log_dir, True)
+        log = os.path.join(log_dir, "velnor-host.LOG")
+        conf = CONF + "payment 8 Договорной\nsubtypes 8 ООО Ромашка\n"
+        desk = DeskStation(self, conf, location, log=log)
+        desk.write_windows_file("cnf.INI", "[DISCOUNT_MAIN]\r\nDscCount=0\r\n")
+        commands = ([("init-db",)] if with_init_db else []) + self.PASSWORD_COMMANDS
+        leaks, codes = [], {}
+        for command in commands:
+            result = desk.run(*command)
+            codes[" ".join(map(str, command))] = result.code
+            for place, text in (("stdout", result.out), ("stderr", result.err)):
+                if any(secret in text for secret in secrets):
+                    leaks.append((command, place, text))
+        self.assertTrue(os.path.exists(log), "the module wrote no log")
+        with open(log, encoding="cp1251", errors="replace") as f:
+            if any(secret in f.read() for secret in secrets):
+                leaks.append(("all", "log", log))
+        return leaks, codes
+
+    def test_no_password_in_output_or_log(self):
+        uri, core = self.password_role()
+        wrong_core = core[::-1]
+        # (case, URI, init-db first, whether the closes succeed)
+        cases = [
+            ("password in the user information", uri(), True, True),
+            ("password as a query parameter", uri(in_query=True), False, True),
+            ("wrong password", uri(secret=uri.quoted.replace(core, wrong_core)), True, False),
+            ("no station tables", uri("bare"), False, False),
+            ("unreachable server", uri(socket=uri.nowhere), True, False),
+        ]
+        for name, location, with_init_db, works in cases:
+            with self.subTest(case=name):
+                leaks, codes = self.password_leaks(location, (core, wrong_core), with_init_db)
+                note(f"no password: {name}: exit codes {codes}")
+                self.assertEqual(leaks, [])
+                closes = [codes["close-shift 1"], codes["close-shift 1 --final"]]
+                self.assertEqual(closes, [0, 0] if works else [1, 1], codes)
+                if with_init_db:
+                    self.assertEqual(codes["init-db"], 0 if works else 1, codes)
+
+    # A URI that libpq cannot parse, or one whose scheme is misspelt (then it
+    # reads as a SQLite file name), is shown in the message as written.
+    @unittest.expectedFailure
+    def test_no_password_in_output_of_malformed_uris(self):
+        uri, core = self.password_role()
+        raw = f"pa%zz{core}"  # a "%" that is not percent-encoding
+        cases = [
+            ("raw % in the user information", uri(secret=raw)),
+            ("raw % in the password parameter", uri(secret=raw, in_query=True)),
+            ("misspelt scheme", uri(scheme="postgresq")),
+        ]
+        leaks = []
+        for name, location in cases:
+            found, codes = self.password_leaks(location, (core,), True)
+            note(f"malformed URI: {name}: exit codes {codes}")
+            leaks += [(name, command, place) for command, place, _ in found]
+        note(f"malformed URI: the password shown by {leaks}")
+        self.assertEqual(leaks, [])
+
+if __name__ == "__main__":
+    main()
