@@ -9,7 +9,7 @@ binary floating point, so every comparison below is exact (Summa, kept with
 four decimals, to four decimals).
 
 The kill trials draw their moments from a seeded generator; the seed is
-printed. VELNOR_KILLS sets the number of trials (10 by default) and
+printed. VELNOR_KILLS sets the number of trials (20 by default) and
 VELNOR_KILL_SEED repeats a run's moments.
 """
 
@@ -370,7 +370,7 @@ class ExactlyOnceTest(unittest.TestCase):
         return problems
 
     def test_killed_final_close_transfers_exactly_once(self):
-        kills = int(os.environ.get("VELNOR_KILLS", "10"))
+        kills = int(os.environ.get("VELNOR_KILLS", "20"))
         seed = int(os.environ.get("VELNOR_KILL_SEED", random.randrange(1 << 31)))
         note(f"killed closes: seed {seed} (VELNOR_KILL_SEED), {kills} trials (VELNOR_KILLS)")
         moments = random.Random(seed)
