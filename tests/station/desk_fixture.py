@@ -207,3 +207,39 @@ def bonus_rows(uri, shift=None):
                fields[5], int(fields[6]))
         rows.append(BonusRow(key, tuple(Decimal(v) for v in fields[7:])))
     return rows
+
+
+class RowCounter:
+    """The number of bonus table rows, asked over one open psql session (a
+    millisecond a question, against a new connection's tens), to catch a
+    transfer part-way."""
+
+    def __init__(self, test, uri):
+        self.proc = subprocess.Popen(["psql", uri, "-X", "-Atq", "-v", "ON_ERROR_STOP=1"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                     env={k: v for k, v in os.environ.items()
+                                          if not k.startswith("PG")})
+        test.addCleanup(self.close)
+
+    def count(self):
+        self.proc.stdin.write("SELECT count(*) FROM bonustable;\n")
+        self.proc.stdin.flush()
+        line = self.proc.stdout.readline()
+        if not line:
+            raise RuntimeError("the psql session ended")
+        return int(line)
+
+    def close(self):
+        """Ends the session (before its server goes down, so it reports nothing)."""
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.close()
+            except BrokenPipeError:
+                pass
+            try:
+                self.proc.wait(timeout=COMMAND_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.proc.stdout.close()

@@ -25,8 +25,8 @@ import urllib.parse
 from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desk_fixture import (DeskStation, PgServer, bonus_rows, fresh_database, psql,
-                          suite_server_uri, with_database)
+from desk_fixture import (DeskStation, PgServer, RowCounter, bonus_rows, fresh_database, psql,
+                          suite_server_uri)
 from station_fixture import main, record_stem
 
 FUEL = "А-92"
@@ -195,9 +195,13 @@ class DesksTest(unittest.TestCase):
             self.assertIn(row.key, {row_key(shift, s) for s in subs}, row)
             add(sums, row.key[2], row.values[1:])
             counts[row.key[2]] += 1
-        lost = {sub: tuple(w - g for w, g in zip(expected[sub], sums.get(sub, (0, 0, 0))))
-                for sub in subs}
-        note(f"merging desks: rows per key {dict(counts)}; expected minus table {lost}")
+        differences = {}
+        for sub in subs:
+            difference = tuple(w - g for w, g in zip(expected[sub], sums.get(sub, (0, 0, 0))))
+            if any(difference):
+                differences[sub] = difference
+        note(f"merging desks: {sum(counts.values())} rows for {keys} keys;"
+             f" keys whose sum differs from the merged closes: {differences}")
         self.assertEqual(sums, expected, "the merged rows lost or doubled an update")
 
     # --- the server goes down in the middle of the closes
@@ -225,12 +229,13 @@ class DesksTest(unittest.TestCase):
             script = write_script(desk, "sales.txt", lines)
             self.assertEqual(desk.ok("run", script), ["sale ok"] * records)
 
+        rows = RowCounter(self, database)
         closes = [desk.start("close-shift", shift, "--final") for desk in desks]
         # The server is killed once a fifth of the rows are in.
         kill_at, posted = desks_count * records // 5, 0
         while posted < kill_at and any(c.running() for c in closes):
-            posted = int(psql(database, "SELECT count(*) FROM bonustable")[0])
-            time.sleep(0.02)
+            posted = rows.count()
+        rows.close()
         server.kill()
         results = [c.wait() for c in closes]
         note(f"lost server: killed with {posted} rows in; exit codes {[r.code for r in results]}")
@@ -261,6 +266,50 @@ class DesksTest(unittest.TestCase):
         self.assert_rows_are_desk_totals(bonus_rows(database), shift, desk_totals,
                                          "after the lost server and the closes again")
         self.assert_registry_empty(desks, "after the closes again")
+
+    # Two desks that sold alike hold alike totals, so a row of one desk in
+    # the table is the same as the row of the other's entry. A desk whose
+    # close lost the server after staging its entries for posting settles
+    # them at its next close by looking for their rows: the other desk's
+    # rows, posted meanwhile, answer for the ones it never posted, and those
+    # totals are dropped.
+    @unittest.expectedFailure
+    def test_alike_totals_of_two_desks_survive_a_lost_server(self):
+        records, shift = 500, 4
+        server = PgServer(self)
+        database = fresh_database(self, server.uri)
+        first, second = (DeskStation(self, CONF, database) for _ in range(2))
+        first.ok("init-db")
+        lines = [sale_line(f"T{r:04d}", 2, r % 4) for r in range(records)]
+        totals = {}
+        for r in range(records):
+            add(totals, f"T{r:04d}", sale_totals(2, r % 4))
+        for desk in (first, second):
+            self.assertEqual(desk.ok("run", write_script(desk, "sales.txt", lines)),
+                             ["sale ok"] * records)
+
+        rows = RowCounter(self, database)
+        close = second.start("close-shift", shift, "--final")
+        posted = 0
+        while posted < records // 5 and close.running():
+            posted = rows.count()
+        rows.close()
+        server.kill()
+        interrupted = close.wait()
+        self.assertEqual(interrupted.code, 1, interrupted)
+        server.restart()
+        posted = len(bonus_rows(database))
+        self.assertLess(posted, records, "the close had finished before the server went down")
+
+        for desk in (first, second):
+            result = desk.run("close-shift", shift, "--final")
+            self.assertEqual((result.code, result.err), (0, ""), result)
+        rows = bonus_rows(database)
+        note(f"alike totals: {posted} rows posted before the server went down,"
+             f" {len(rows)} rows in the end for {2 * records} totals")
+        self.assert_rows_are_desk_totals(rows, shift, [totals, totals],
+                                         "after the lost server and the closes again")
+        self.assert_registry_empty((first, second), "after the closes again")
 
     # --- no password in any output or in the log
 
