@@ -23,6 +23,12 @@ demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/station/velnor-host demo
 
+# Three desks sharing one station database on a throwaway PostgreSQL server.
+.PHONY: demo-desks
+demo-desks: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	./scripts/demo-desks.sh $(BUILD)
+
 # The suite twice: a normal build and one with ASan and UBSan.
 test: test-normal test-asan
 
