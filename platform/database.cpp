@@ -117,6 +117,10 @@ std::unique_ptr<Database> OpenDatabaseAlias(std::string_view alias) {
   std::filesystem::path file = AliasDatabasePath(alias);
   try {
     if (postgres::IsPostgresUri(file.native())) return OpenPostgresDatabase(file.native());
+    // A misspelt scheme is no file name; its password stays out of the message.
+    if (postgres::HasUriScheme(file.native()))
+      throw Exception(MessageText(postgres::RedactedUri(file.native()) +
+                                  " is no file and no postgresql:// or postgres:// URI"));
     return OpenSqliteDatabase(file);
   } catch (const Exception& e) {
     throw Exception("Database alias \"" + std::string(alias) + "\": " + e.what());

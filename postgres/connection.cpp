@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -28,9 +29,10 @@ void Replace(std::string& text, const std::string& secret) {
     text.replace(at, secret.size(), "***");
 }
 
-// The password libpq would use from the URI, decoded, if the URI parses.
+// The passwords of the URI as written and, if libpq can parse it, as libpq
+// decodes them; and the one of the environment.
 std::vector<std::string> Secrets(const std::string& uri) {
-  std::vector<std::string> secrets;
+  std::vector<std::string> secrets = UriPasswords(uri);
   char* error = nullptr;
   PQconninfoOption* options = PQconninfoParse(uri.c_str(), &error);
   PQfreemem(error);
@@ -40,6 +42,8 @@ std::vector<std::string> Secrets(const std::string& uri) {
     PQconninfoFree(options);
   }
   if (const char* password = getenv("PGPASSWORD")) secrets.push_back(password);
+  // A password that holds another is hidden first.
+  std::sort(secrets.begin(), secrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   return secrets;
 }
 

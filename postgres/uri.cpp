@@ -33,6 +33,17 @@ std::string RedactQuery(std::string_view query) {
 
 }  // namespace
 
+bool HasUriScheme(std::string_view text) {
+  const size_t colon = text.find("://");
+  if (colon == std::string_view::npos || colon == 0) return false;
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = text[i];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!letter && (i == 0 || !((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) return false;
+  }
+  return true;
+}
+
 bool IsPostgresUri(std::string_view text) {
   return StartsWith(text, "postgresql://") || StartsWith(text, "postgres://");
 }
@@ -64,6 +75,30 @@ std::string RedactedUri(std::string_view uri) {
   }
   if (query != std::string_view::npos) out += "?" + RedactQuery(uri.substr(query + 1));
   return out;
+}
+
+std::vector<std::string> UriPasswords(std::string_view uri) {
+  std::vector<std::string> passwords;
+  const size_t scheme = uri.find("://");
+  if (scheme == std::string_view::npos) return passwords;
+  const size_t query = uri.find('?', scheme + 3);
+  const std::string_view beforeQuery = uri.substr(0, query);
+  const size_t at = beforeQuery.rfind('@');
+  if (at != std::string_view::npos && at > scheme + 3) {
+    const std::string_view user = beforeQuery.substr(scheme + 3, at - scheme - 3);
+    const size_t colon = user.find(':');
+    if (colon != std::string_view::npos && colon + 1 < user.size()) passwords.emplace_back(user.substr(colon + 1));
+  }
+  if (query == std::string_view::npos) return passwords;
+  const std::string_view parameters = uri.substr(query + 1);
+  for (size_t start = 0; start < parameters.size();) {
+    size_t end = parameters.find('&', start);
+    if (end == std::string_view::npos) end = parameters.size();
+    const std::string_view parameter = parameters.substr(start, end - start);
+    if (StartsWith(parameter, "password=") && parameter.size() > 9) passwords.emplace_back(parameter.substr(9));
+    start = end + 1;
+  }
+  return passwords;
 }
 
 }  // namespace velnor::postgres

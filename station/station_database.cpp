@@ -1,6 +1,8 @@
 #include "station/station_database.h"
 
 #include "postgres/uri.h"
+#include "station/module_text.h"
+#include "velnor7/exception.h"
 
 namespace velnor::station {
 
@@ -10,6 +12,11 @@ DatabaseKind StationDatabase::KindOf(const std::string& location) {
 
 std::unique_ptr<StationDatabase> StationDatabase::Open(const std::string& location, bool create) {
   if (KindOf(location) == DatabaseKind::Postgres) return OpenPostgresStationDatabase(location);
+  // A misspelt scheme would otherwise be taken for a file name, and shown
+  // with its password in the message that it cannot be opened.
+  if (postgres::HasUriScheme(location))
+    throw Exception(MessageText("the station database " + postgres::RedactedUri(location) +
+                                " is no file and no postgresql:// or postgres:// URI"));
   return OpenSqliteStationDatabase(location, create);
 }
 

@@ -124,12 +124,20 @@ TEST_F(PostgresAlias, NoMessageShowsThePassword) {
        "Wr0ng-Secret", "password authentication failed"},
       {"a malformed URI", [&] { platform::OpenPostgresDatabase("postgresql://velnor:Wr0ng-Secret@/x?host=%zz"); },
        "Wr0ng-Secret", "cannot connect"},
+      {"a password that is not percent-encoded",
+       [&] { platform::OpenPostgresDatabase("postgresql://velnor:pa%zzWr0ng-Secret@/x?host=/tmp"); }, "Wr0ng-Secret",
+       "cannot connect"},
+      {"a misspelt scheme",
+       [&] {
+         ScopedEnv env("VELNOR_DB_AZS", "postgresq://velnor:Wr0ng-Secret@/x?host=/tmp");
+         platform::OpenDatabaseAlias("azs");
+       },
+       "Wr0ng-Secret", "no postgresql:// or postgres:// URI"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string error = ErrorOf(c.action);
     EXPECT_THAT(error, HasSubstr(c.cause));
-    EXPECT_THAT(error, HasSubstr("Database postgresql://velnor"));
     EXPECT_THAT(error, HasSubstr("***"));
     EXPECT_THAT(error, Not(HasSubstr(c.secret)));
   }
@@ -152,6 +160,25 @@ TEST(RedactedUri, HidesEveryPasswordAndKeepsTheRest) {
       {"postgresql://", "postgresql://"},
   };
   for (const auto& c : cases) EXPECT_EQ(postgres::RedactedUri(c.uri), c.shown) << c.uri;
+}
+
+TEST(UriPasswords, AreTheTextsAsWrittenWhereverTheUriPutsThem) {
+  const struct {
+    const char* uri;
+    std::vector<std::string> passwords;
+  } cases[] = {
+      {"postgresql://desk:s3cret@db/azs", {"s3cret"}},
+      {"postgresql://desk:p%zz@ss@db/azs?password=two&sslmode=require", {"p%zz@ss", "two"}},
+      {"postgresql://desk@db/azs?password=", {}},
+      {"postgresql:///azs", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(postgres::UriPasswords(c.uri), c.passwords) << c.uri;
+}
+
+TEST(UriScheme, TellsALocationWithASchemeFromAFileName) {
+  for (const char* uri : {"postgresql://x", "postgresq://u:p@h/d", "sqlite+file://a"}) EXPECT_TRUE(postgres::HasUriScheme(uri)) << uri;
+  for (const char* file : {"azs.db", "/srv/azs/azs.db", "://x", "1abc://x", "dir/a://b"})
+    EXPECT_FALSE(postgres::HasUriScheme(file)) << file;
 }
 
 // Contracts imported into a rule file without a version, from a SQLite file
