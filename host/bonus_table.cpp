@@ -102,7 +102,9 @@ struct Settlement {
 
 // Entries left by an interrupted transfer: one whose row was never posted is
 // posted; one whose post may have happened is dropped when the table holds
-// its row and posted otherwise.
+// its row and posted otherwise; one whose post raised is posted again unless
+// the table holds an identical row, which may be another desk's: then it is
+// kept and reported, never guessed.
 void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer, Settlement& settlement,
                    TransferFailures& failures) {
   using Stage = PendingTransfer::Stage;
@@ -112,13 +114,19 @@ void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer, Se
     try {
       const auto value = registry.Read(name);
       if (!value) continue;  // settled by another process meanwhile
-      const PendingTransfer entry = DecodePending(*value, name);
+      PendingTransfer entry = DecodePending(*value, name);
       if (entry.stage == Stage::kPostingBesideIdenticalRow) {
         undecided.push_back(name);
         failures.Kept(name, "an identical row was in the bonus table before its transfer");
+      } else if (entry.stage == Stage::kPostRaised && writer.HoldsRow(entry)) {
+        undecided.push_back(name);
+        failures.Kept(name, "its post failed and the bonus table holds an identical row");
       } else if (entry.stage == Stage::kPosting && writer.HoldsRow(entry)) {
         settlement.toDrop.push_back(name);
       } else {
+        // With no identical row now, a failed post is staged afresh, as a
+        // moved record is, before it is posted again.
+        if (entry.stage == Stage::kPostRaised) entry.stage = Stage::kMoved;
         settlement.toPost.emplace_back(name, entry);
       }
     } catch (const std::exception& e) {
@@ -176,6 +184,9 @@ void PostEntries(platform::RegistryKey& registry, BonusTableWriter& writer, Sett
     }
   }
   registry.WriteBatch(stages);
+  // A post that raised is marked so: the next call does not take an
+  // identical row that another desk posts meanwhile for its own.
+  std::vector<std::pair<std::string, platform::RegistryValue>> raised;
   for (const auto& [name, entry] : settlement.toPost) {
     if (entry.stage == Stage::kMoved) continue;
     try {
@@ -183,7 +194,16 @@ void PostEntries(platform::RegistryKey& registry, BonusTableWriter& writer, Sett
       settlement.toDrop.push_back(name);
     } catch (const std::exception& e) {
       failures.Kept(name, e.what());
+      PendingTransfer failed = entry;
+      failed.stage = Stage::kPostRaised;
+      raised.emplace_back(name, EncodePending(failed));
     }
+  }
+  try {
+    registry.WriteBatch(raised);
+  } catch (const std::exception& e) {
+    failures.Failed(std::string("failed posts could not be marked; the next call takes an identical row "
+                                "for theirs: ") + e.what());
   }
 }
 

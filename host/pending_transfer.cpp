@@ -94,7 +94,7 @@ PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_
   entry.key.code = in.Get<int32_t>();
   entry.key.ka = in.Get<uint8_t>() != 0;
   const auto stage = in.Get<uint8_t>();
-  if (stage > static_cast<uint8_t>(PendingTransfer::Stage::kPostingBesideIdenticalRow)) in.Fail();
+  if (stage > static_cast<uint8_t>(PendingTransfer::Stage::kPostRaised)) in.Fail();
   entry.stage = static_cast<PendingTransfer::Stage>(stage);
   entry.key.level = in.Get<double>();
   entry.sold = in.Get<double>();

@@ -29,6 +29,10 @@ struct PendingTransfer {
     kPosting = 1,
     // An identical row was there before the post: the table cannot tell.
     kPostingBesideIdenticalRow = 2,
+    // The post raised, so its row most likely never went in; but a desk
+    // beside this one may have posted an identical row since, so finding one
+    // proves nothing.
+    kPostRaised = 3,
   };
   Stage stage = Stage::kMoved;
 };

@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"moved, table without the row: posted", Stage::kMoved, false, 1},
         SettleCase{"moved, never posted, so posted beside an equal row", Stage::kMoved, true, 2},
         SettleCase{"posting, row found: it was posted", Stage::kPosting, true, 1},
-        SettleCase{"posting, row missing: posted now", Stage::kPosting, false, 1}));
+        SettleCase{"posting, row missing: posted now", Stage::kPosting, false, 1},
+        SettleCase{"post raised, row missing: posted now", Stage::kPostRaised, false, 1}));
 
 TEST_F(SettlementTest, AnEntryTheTableCannotDecideIsKeptAndReported) {
   table_.AddRow(EntryRow());
@@ -183,10 +184,32 @@ TEST_F(SettlementTest, AnEntryWhoseRowCannotBePostedStays) {
   table_.FailPostWhen([](const TableRow&) { return true; });
   EXPECT_THROW(Transfer(), Exception);
   EXPECT_TRUE(table_.Rows().empty());
+  EXPECT_EQ(DecodePending(*state_.registryKey->Read(Names().at(0)), Names()[0]).stage, Stage::kPostRaised);
   table_.FailPostWhen(nullptr);
   Transfer();
   EXPECT_EQ(table_.Rows().size(), 1u);
   EXPECT_TRUE(Names().empty());
+}
+
+// Desks share the table: after a post of this desk failed, another desk
+// posts an identical row of its own. Taking it for this desk's would lose a
+// total, posting again might double one: the entry is kept and reported.
+TEST_F(SettlementTest, AFailedPostIsNotSettledByAnotherDesksIdenticalRow) {
+  Leave(Entry(Stage::kPosting));
+  table_.FailPostWhen([](const TableRow&) { return true; });
+  EXPECT_THROW(Transfer(), Exception);
+  table_.FailPostWhen(nullptr);
+  table_.AddRow(EntryRow());  // the other desk's
+  try {
+    Transfer();
+    ADD_FAILURE() << "no failure reported";
+  } catch (const Exception& e) {
+    EXPECT_THAT(e.what(), HasSubstr("its post failed and the bonus table holds an identical row"));
+  }
+  EXPECT_EQ(table_.Rows().size(), 1u);
+  EXPECT_EQ(Names(), std::vector<std::string>{PendingName(Entry(Stage::kMoved))});
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_THAT(boxes_.Boxes()[0].text, HasSubstr(PendingName(Entry(Stage::kMoved))));
 }
 
 }  // namespace
