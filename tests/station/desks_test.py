@@ -260,30 +260,53 @@ class DesksTest(unittest.TestCase):
         self.assertNotIn(password, down.out + down.err)
 
         server.restart()
+        undecided = {}
         for i, desk in enumerate(desks):
             again = desk.run("close-shift", shift, "--final")
-            self.assertEqual((again.code, again.err), (0, ""), f"desk {i} after the restart")
+            kept = self.kept_after_close(desk, again, f"desk {i} after the restart")
+            # Only the post whose commit the kill cut off is in doubt: a desk
+            # has one at a time. It went in (its row is among those checked
+            # below), and the desk keeps the total rather than post it twice.
+            self.assertLessEqual(len(kept), 1, f"desk {i}: {kept}")
+            if kept:
+                undecided[i] = kept
+        note(f"lost server: totals kept as undecided after the restart: {undecided}")
         self.assert_rows_are_desk_totals(bonus_rows(database), shift, desk_totals,
                                          "after the lost server and the closes again")
-        self.assert_registry_empty(desks, "after the closes again")
 
-    # Two desks that sold alike hold alike totals, so a row of one desk in
-    # the table is the same as the row of the other's entry. A desk whose
-    # close lost the server after staging its entries for posting settles
-    # them at its next close by looking for their rows: the other desk's
-    # rows, posted meanwhile, answer for the ones it never posted, and those
-    # totals are dropped.
-    @unittest.expectedFailure
+    def kept_after_close(self, desk, result, context):
+        """A final close either succeeds and leaves no total in the registry,
+        or fails (exit 1) naming each pending entry it keeps because the
+        table holds a row alike that it cannot tell from its own; the names
+        of those entries. No live record is left either way."""
+        left = desk.pending_or_live()
+        if result.code == 0:
+            self.assertEqual((result.err, left), ("", []), f"{context}: {result}")
+            return []
+        self.assertEqual(result.code, 1, f"{context}: {result}")
+        self.assertTrue(left, f"{context}: failed but kept nothing: {result}")
+        for name in left:
+            self.assertTrue(name.upper().startswith("BT_"), f"{context}: live record {name}")
+            self.assertIn(name, result.err, f"{context}: kept without a word")
+        self.assertIn("identical row", result.err, context)
+        return left
+
+    # Two desks that sold alike hold alike totals, so a row of one desk is
+    # the same as a row of the other. When the server goes down while one
+    # desk posts, that desk cannot take a row alike that the other posted
+    # meanwhile for its own: each of its totals reaches the table, or stays
+    # in its registry and is reported; none is dropped.
     def test_alike_totals_of_two_desks_survive_a_lost_server(self):
         records, shift = 500, 4
         server = PgServer(self)
         database = fresh_database(self, server.uri)
         first, second = (DeskStation(self, CONF, database) for _ in range(2))
         first.ok("init-db")
-        lines = [sale_line(f"T{r:04d}", 2, r % 4) for r in range(records)]
+        subs = [f"T{r:04d}" for r in range(records)]
+        lines = [sale_line(sub, 2, r % 4) for r, sub in enumerate(subs)]
         totals = {}
-        for r in range(records):
-            add(totals, f"T{r:04d}", sale_totals(2, r % 4))
+        for r, sub in enumerate(subs):
+            add(totals, sub, sale_totals(2, r % 4))
         for desk in (first, second):
             self.assertEqual(desk.ok("run", write_script(desk, "sales.txt", lines)),
                              ["sale ok"] * records)
@@ -301,15 +324,27 @@ class DesksTest(unittest.TestCase):
         posted = len(bonus_rows(database))
         self.assertLess(posted, records, "the close had finished before the server went down")
 
-        for desk in (first, second):
-            result = desk.run("close-shift", shift, "--final")
-            self.assertEqual((result.code, result.err), (0, ""), result)
-        rows = bonus_rows(database)
-        note(f"alike totals: {posted} rows posted before the server went down,"
-             f" {len(rows)} rows in the end for {2 * records} totals")
-        self.assert_rows_are_desk_totals(rows, shift, [totals, totals],
-                                         "after the lost server and the closes again")
-        self.assert_registry_empty((first, second), "after the closes again")
+        # The other desk closes first, then the interrupted one again.
+        result = first.run("close-shift", shift, "--final")
+        self.assertEqual((result.code, result.err), (0, ""), result)
+        result = second.run("close-shift", shift, "--final")
+        kept = collections.Counter(name.split("_")[3] for name in
+                                   self.kept_after_close(second, result, "the desk again"))
+        self.assertEqual(first.pending_or_live(), [])
+
+        table = collections.Counter()
+        for row in bonus_rows(database):
+            sub = row.key[2]
+            self.assertEqual((row.key, row.values), (row_key(shift, sub),
+                                                     (BASE_PRICE,) + totals[sub]), row)
+            table[sub] += 1
+        # Per key: the first desk's row, and the second's row or its kept total.
+        wrong = {sub: (table[sub], kept[sub]) for sub in subs
+                 if table[sub] + kept[sub] != 2 or table[sub] < 1}
+        note(f"alike totals: {posted} rows posted before the server went down; in the end"
+             f" {sum(table.values())} rows for {2 * records} totals, {sum(kept.values())}"
+             " totals kept by the interrupted desk as undecided")
+        self.assertEqual(wrong, {}, "keys whose totals were lost or doubled: (rows, kept)")
 
     # --- no password in any output or in the log
 
@@ -393,6 +428,10 @@ class DesksTest(unittest.TestCase):
             ("wrong password", uri(secret=uri.quoted.replace(core, wrong_core)), True, False),
             ("no station tables", uri("bare"), False, False),
             ("unreachable server", uri(socket=uri.nowhere), True, False),
+            # A "%" that is no percent-encoding: libpq cannot parse the URI.
+            ("raw % in the user information", uri(secret=f"pa%zz{core}"), True, False),
+            ("raw % in the password parameter", uri(secret=f"pa%zz{core}", in_query=True),
+             True, False),
         ]
         for name, location, with_init_db, works in cases:
             with self.subTest(case=name):
@@ -404,24 +443,15 @@ class DesksTest(unittest.TestCase):
                 if with_init_db:
                     self.assertEqual(codes["init-db"], 0 if works else 1, codes)
 
-    # A URI that libpq cannot parse, or one whose scheme is misspelt (then it
-    # reads as a SQLite file name), is shown in the message as written.
+    # A URI whose scheme is misspelt is no PostgreSQL URI: velnor-host takes
+    # it for a file name relative to the station directory, where it no
+    # longer looks like a URI, and shows it as written when it cannot open it.
     @unittest.expectedFailure
-    def test_no_password_in_output_of_malformed_uris(self):
+    def test_no_password_in_output_of_a_misspelt_scheme(self):
         uri, core = self.password_role()
-        raw = f"pa%zz{core}"  # a "%" that is not percent-encoding
-        cases = [
-            ("raw % in the user information", uri(secret=raw)),
-            ("raw % in the password parameter", uri(secret=raw, in_query=True)),
-            ("misspelt scheme", uri(scheme="postgresq")),
-        ]
-        leaks = []
-        for name, location in cases:
-            found, codes = self.password_leaks(location, (core,), True)
-            note(f"malformed URI: {name}: exit codes {codes}")
-            leaks += [(name, command, place) for command, place, _ in found]
-        note(f"malformed URI: the password shown by {leaks}")
-        self.assertEqual(leaks, [])
+        leaks, codes = self.password_leaks(uri(scheme="postgresq"), (core,), True)
+        note(f"misspelt scheme: exit codes {codes}")
+        self.assertEqual([(command, place) for command, place, _ in leaks], [])
 
 if __name__ == "__main__":
     main()
