@@ -207,6 +207,13 @@ class DesksTest(unittest.TestCase):
     # --- the server goes down in the middle of the closes
 
     def test_server_lost_during_closes_then_exactly_once(self):
+        # An immediate shutdown cuts every connection at once; a fast one
+        # ends each session with an error first.
+        for shutdown in ("kill", "stop"):
+            with self.subTest(shutdown=shutdown):
+                self.lose_server_during_closes(shutdown)
+
+    def lose_server_during_closes(self, shutdown):
         desks_count, records, shift = 3, 1000, 9
         server = PgServer(self)
         password = urllib.parse.urlsplit(server.uri).password
@@ -236,9 +243,10 @@ class DesksTest(unittest.TestCase):
         while posted < kill_at and any(c.running() for c in closes):
             posted = rows.count()
         rows.close()
-        server.kill()
+        getattr(server, shutdown)()
         results = [c.wait() for c in closes]
-        note(f"lost server: killed with {posted} rows in; exit codes {[r.code for r in results]}")
+        note(f"lost server ({shutdown}): down with {posted} rows in;"
+             f" exit codes {[r.code for r in results]}; desk 0 said {results[0].err.strip()!r}")
 
         failed = 0
         for i, (desk, result) in enumerate(zip(desks, results)):
@@ -270,7 +278,7 @@ class DesksTest(unittest.TestCase):
             self.assertLessEqual(len(kept), 1, f"desk {i}: {kept}")
             if kept:
                 undecided[i] = kept
-        note(f"lost server: totals kept as undecided after the restart: {undecided}")
+        note(f"lost server ({shutdown}): totals kept as undecided after the restart: {undecided}")
         self.assert_rows_are_desk_totals(bonus_rows(database), shift, desk_totals,
                                          "after the lost server and the closes again")
 
