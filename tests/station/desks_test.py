@@ -159,36 +159,43 @@ class DesksTest(unittest.TestCase):
     # --- two desks merge into the same rows at the same moment
 
     def test_two_desks_merging_into_one_row_lose_no_update(self):
-        rounds, keys, shift = 25, 12, 5
+        rounds, keys, shift = 10, 16, 5
         subs = [f"M{k:02d}" for k in range(keys)]
         database = fresh_database(self)
         # "merge-bonus true": a close that is not final adds each record to
         # the shift's row of its key (Locate, Edit, Post) and keeps the record.
         desks = [DeskStation(self, CONF + "merge-bonus true\n", database) for _ in range(2)]
         desks[0].ok("init-db")
+        # Every update of a row takes 10 ms, as on a busy server: a merge that
+        # read the row before another desk's update of it was committed has
+        # every chance to be caught.
+        psql(database, """
+            CREATE FUNCTION slow_update() RETURNS trigger LANGUAGE plpgsql AS
+              $$ BEGIN PERFORM pg_sleep(0.01); RETURN NEW; END $$;
+            CREATE TRIGGER slow_update BEFORE UPDATE ON bonustable
+              FOR EACH ROW EXECUTE FUNCTION slow_update();""")
 
-        # Each round a desk sells one sale of every key and closes: the close
-        # adds what the desk's registry holds by then. Both desks close the
-        # same keys, so their merges meet on the same rows all along.
+        # Each desk sells once for every key, in an order of its own, then
+        # both desks close together, round after round, each close adding the
+        # desk's totals once more: their merges meet on the same rows.
         rng = random.Random(52)
-        scripts, expected = [], {}
+        expected = {}
         for desk in desks:
-            lines, registry = [], {}
-            for _ in range(rounds):
-                for sub in subs:
-                    volume, halves = random_sale(rng)
-                    lines.append(sale_line(sub, volume, halves))
-                    add(registry, sub, sale_totals(volume, halves))
-                lines.append(f"close-shift {shift}\n")
-                for sub, values in registry.items():
-                    add(expected, sub, values)
-            scripts.append(write_script(desk, "rounds.txt", lines))
+            lines = []
+            for sub in rng.sample(subs, keys):
+                volume, halves = random_sale(rng)
+                lines.append(sale_line(sub, volume, halves))
+                for _ in range(rounds):
+                    add(expected, sub, sale_totals(volume, halves))
+            self.assertEqual(desk.ok("run", write_script(desk, "sales.txt", lines)),
+                             ["sale ok"] * keys)
 
         note(f"merging desks: 2 desks x {rounds} closes of {keys} shared keys")
-        results, overlapped = run_at_once([d.start("run", s) for d, s in zip(desks, scripts)])
-        self.assertTrue(overlapped, "the desks did not close at the same time")
-        for i, result in enumerate(results):
-            self.assertEqual((result.code, result.err), (0, ""), f"desk {i}: {result.err}")
+        for r in range(rounds):
+            results, overlapped = run_at_once([d.start("close-shift", shift) for d in desks])
+            self.assertTrue(overlapped, f"round {r}: the desks did not close at the same time")
+            for i, result in enumerate(results):
+                self.assertEqual((result.code, result.err), (0, ""), f"round {r}, desk {i}")
 
         sums, counts = {}, collections.Counter()
         for row in bonus_rows(database, shift):
@@ -201,7 +208,8 @@ class DesksTest(unittest.TestCase):
             if any(difference):
                 differences[sub] = difference
         note(f"merging desks: {sum(counts.values())} rows for {keys} keys;"
-             f" keys whose sum differs from the merged closes: {differences}")
+             f" {len(differences)} keys whose sum differs from the merged closes"
+             f" (expected minus table, some: {dict(list(differences.items())[:3])})")
         self.assertEqual(sums, expected, "the merged rows lost or doubled an update")
 
     # --- the server goes down in the middle of the closes
