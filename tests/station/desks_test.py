@@ -254,7 +254,8 @@ class DesksTest(unittest.TestCase):
         getattr(server, shutdown)()
         results = [c.wait() for c in closes]
         note(f"lost server ({shutdown}): down with {posted} rows in;"
-             f" exit codes {[r.code for r in results]}; desk 0 said {results[0].err.strip()!r}")
+             f" exit codes {[r.code for r in results]}; desk 0 said, in"
+             f" {len(results[0].err)} characters: {results[0].err[:300]!r}...")
 
         failed = 0
         for i, (desk, result) in enumerate(zip(desks, results)):
@@ -354,13 +355,18 @@ class DesksTest(unittest.TestCase):
             self.assertEqual((row.key, row.values), (row_key(shift, sub),
                                                      (BASE_PRICE,) + totals[sub]), row)
             table[sub] += 1
-        # Per key: the first desk's row, and the second's row or its kept total.
-        wrong = {sub: (table[sub], kept[sub]) for sub in subs
-                 if table[sub] + kept[sub] != 2 or table[sub] < 1}
+        # Per key: the first desk's row, and the second's row or its kept
+        # total; both only for the one post whose commit the kill cut off.
+        lost = {sub: (table[sub], kept[sub]) for sub in subs
+                if table[sub] < 1 or table[sub] + kept[sub] < 2}
+        doubled = {sub: (table[sub], kept[sub]) for sub in subs
+                   if table[sub] > 2 or kept[sub] > 1}
+        in_doubt = [sub for sub in subs if (table[sub], kept[sub]) == (2, 1)]
         note(f"alike totals: {posted} rows posted before the server went down; in the end"
              f" {sum(table.values())} rows for {2 * records} totals, {sum(kept.values())}"
-             " totals kept by the interrupted desk as undecided")
-        self.assertEqual(wrong, {}, "keys whose totals were lost or doubled: (rows, kept)")
+             f" totals kept by the interrupted desk as undecided, {in_doubt} both")
+        self.assertEqual((lost, doubled), ({}, {}), "keys lost, doubled: (rows, kept)")
+        self.assertLessEqual(len(in_doubt), 1)
 
     # --- no password in any output or in the log
 
