@@ -246,7 +246,7 @@ class DesksTest(unittest.TestCase):
 
         rows = RowCounter(self, database)
         closes = [desk.start("close-shift", shift, "--final") for desk in desks]
-        # The server is killed once a fifth of the rows are in.
+        # The server goes down once a fifth of the rows are in.
         kill_at, posted = desks_count * records // 5, 0
         while posted < kill_at and any(c.running() for c in closes):
             posted = rows.count()
@@ -261,7 +261,7 @@ class DesksTest(unittest.TestCase):
         for i, (desk, result) in enumerate(zip(desks, results)):
             self.assertNotIn(password, result.out + result.err)
             if result.code == 0:
-                # It finished before the kill: then it transferred everything.
+                # It finished before the server went down: all of it went in.
                 self.assertEqual(desk.pending_or_live(), [], f"desk {i} reported success")
                 continue
             failed += 1
