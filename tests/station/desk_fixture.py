@@ -85,13 +85,14 @@ def fresh_database(test, server_uri=None):
 
 
 class PgServer:
-    """A PostgreSQL server of the test's own (scripts/pg-server.sh in a fresh
+    """A PostgreSQL server of the tests' own (scripts/pg-server.sh in a fresh
     directory under /tmp, short enough for the socket path), stopped and
-    removed when the test ends."""
+    removed by the cleanup `add_cleanup` registers (a test's addCleanup, or
+    a class's addClassCleanup to share it among the class's tests)."""
 
-    def __init__(self, test):
+    def __init__(self, add_cleanup):
         self.dir = tempfile.mkdtemp(prefix="velnor-pgd-", dir="/tmp")
-        test.addCleanup(self._remove)
+        add_cleanup(self._remove)
         self.uri = self._script("start").strip()
 
     def _script(self, action):
@@ -112,6 +113,13 @@ class PgServer:
     def restart(self):
         """Starts the stopped server again on its data, at the same URI."""
         self._script("restart")
+
+    def ensure_running(self):
+        """Starts the server again if a test left it down."""
+        try:
+            psql(self.uri, "SELECT 1", timeout=20)
+        except (RuntimeError, subprocess.TimeoutExpired):
+            self.restart()
 
     def _remove(self):
         subprocess.run([PG_SERVER, "stop", self.dir], capture_output=True, timeout=180)

@@ -33,6 +33,11 @@ FUEL = "А-92"
 BASE_PRICE = 50
 CONF = f"payment 0 Наличные\nfuel {FUEL} {BASE_PRICE}\n"
 
+# The desks of the tests that stop the server live in memory when the machine
+# has a tmpfs: what is on trial is the server's going down, not the desks'
+# disk, and thousands of durable sale records cost many seconds on a busy one.
+MEMORY_DIR = "/dev/shm" if os.access("/dev/shm", os.W_OK | os.X_OK) else None
+
 
 def sale_line(sub, volume, halves):
     """A sale of `volume` litres that records `halves` / 2 discount litres."""
@@ -90,6 +95,17 @@ def run_at_once(processes):
 
 
 class DesksTest(unittest.TestCase):
+    _server = None
+
+    def own_server(self):
+        """The server of the tests that stop it, shared by them (each uses a
+        fresh database on it) and left running by each."""
+        cls = type(self)
+        if cls._server is None:
+            cls._server = PgServer(cls.addClassCleanup)
+        cls._server.ensure_running()
+        return cls._server
+
     def assert_rows_are_desk_totals(self, rows, shift, desk_totals, context):
         """Exactly once, row by row: a final close inserts one row per
         record of each desk, so the rows of each key are exactly the desks'
@@ -223,10 +239,11 @@ class DesksTest(unittest.TestCase):
 
     def lose_server_during_closes(self, shutdown):
         desks_count, records, shift = 3, 1000, 9
-        server = PgServer(self)
+        server = self.own_server()
         password = urllib.parse.urlsplit(server.uri).password
         database = fresh_database(self, server.uri)
-        desks = [DeskStation(self, CONF, database) for _ in range(desks_count)]
+        desks = [DeskStation(self, CONF, database, parent=MEMORY_DIR)
+                 for _ in range(desks_count)]
         desks[0].ok("init-db")
 
         # Every desk sells one sale of each of the same keys; desk d sells
@@ -315,9 +332,9 @@ class DesksTest(unittest.TestCase):
     # in its registry and is reported; none is dropped.
     def test_alike_totals_of_two_desks_survive_a_lost_server(self):
         records, shift = 500, 4
-        server = PgServer(self)
+        server = self.own_server()
         database = fresh_database(self, server.uri)
-        first, second = (DeskStation(self, CONF, database) for _ in range(2))
+        first, second = (DeskStation(self, CONF, database, parent=MEMORY_DIR) for _ in range(2))
         first.ok("init-db")
         subs = [f"T{r:04d}" for r in range(records)]
         lines = [sale_line(sub, 2, r % 4) for r, sub in enumerate(subs)]
