@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "station/errors.h"
+#include "postgres/uri.h"
 #include "station/install_layout.h"
 #include "station/station_database.h"
 
@@ -36,7 +37,9 @@ StationPaths::StationPaths(const fs::path& directory)
 
 std::string StationDatabaseLocation(const fs::path& station, const StationConfig& config) {
   if (!config.Database()) return (station / "azs.db").string();
-  if (StationDatabase::KindOf(*config.Database()) == DatabaseKind::Postgres) return *config.Database();
+  // A URI, also one of a scheme no database here speaks (which Open refuses
+  // without showing its password), is taken as written.
+  if (postgres::HasUriScheme(*config.Database())) return *config.Database();
   return (station / *config.Database()).lexically_normal().string();
 }
 

@@ -482,15 +482,14 @@ class DesksTest(unittest.TestCase):
                 if with_init_db:
                     self.assertEqual(codes["init-db"], 0 if works else 1, codes)
 
-    # A URI whose scheme is misspelt is no PostgreSQL URI: velnor-host takes
-    # it for a file name relative to the station directory, where it no
-    # longer looks like a URI, and shows it as written when it cannot open it.
-    @unittest.expectedFailure
+    # A URI whose scheme is misspelt is no PostgreSQL URI and no file name:
+    # refused, and named without its password.
     def test_no_password_in_output_of_a_misspelt_scheme(self):
         uri, core = self.password_role()
         leaks, codes = self.password_leaks(uri(scheme="postgresq"), (core,), True)
         note(f"misspelt scheme: exit codes {codes}")
         self.assertEqual([(command, place) for command, place, _ in leaks], [])
+        self.assertEqual([codes["init-db"], codes["close-shift 1"], codes["close-shift 1 --final"]], [1, 1, 1], codes)
 
 if __name__ == "__main__":
     main()
