@@ -11,6 +11,7 @@
 #include <set>
 
 #include "platform/azs_rows.h"
+#include "environment.h"
 #include "temp_dir.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -156,29 +157,11 @@ TEST(SqliteDatabase, AFileThatIsMissingOrNoDatabaseRaisesAndIsNotCreated) {
   EXPECT_EQ(ReadFileBytes(dir / "notes.txt"), std::string(2048, 'x'));
 }
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST(DatabaseAlias, AzsOpensTheFileNamedByTheEnvironment) {
   TempDir dir;
-  ScopedEnv env("VELNOR_DB_AZS", CreateAzsDatabase(dir).string());
+  testing::Environment env;
+  env.Set("VELNOR_DB_AZS", CreateAzsDatabase(dir).string());
   auto db = OpenDatabaseAlias("azs");
   EXPECT_THAT(Rows(db->Query("SELECT DISTINCT Name FROM OrgDog where VidOplat = 8")),
               UnorderedElementsAreArray(std::vector<Cells>{{"String:ООО Альфа"}, {"String:"}}));
@@ -186,7 +169,8 @@ TEST(DatabaseAlias, AzsOpensTheFileNamedByTheEnvironment) {
 
 TEST(DatabaseAlias, AMissingAzsFileRaisesNamingTheAliasAndTheFile) {
   TempDir dir;
-  ScopedEnv env("VELNOR_DB_AZS", (dir / "azs.db").string());
+  testing::Environment env;
+  env.Set("VELNOR_DB_AZS", (dir / "azs.db").string());
   std::string error = ErrorOf([] { OpenDatabaseAlias("azs"); });
   EXPECT_THAT(error, HasSubstr("\"azs\""));
   EXPECT_THAT(error, HasSubstr((dir / "azs.db").string()));

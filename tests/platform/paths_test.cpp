@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "environment.h"
 #include "temp_dir.h"
 #include "velnor7/exception.h"
 
@@ -15,37 +16,11 @@ namespace velnor::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using velnor::testing::Environment;
 
 // UTF-8 text of a u8 literal (u8 literals are not affected by the CP1251
 // execution character set of the tests).
 std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
-
-// Sets (or, with nullptr, removes) environment variables for one test and
-// puts the previous values back afterwards.
-class Environment {
-public:
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
-  Environment& Set(const char* name, const char* value) {
-    const char* old = getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-    return *this;
-  }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 struct WindowsDirectoryCase {
   const char* name;

@@ -17,6 +17,7 @@
 #include "postgres/test_database.h"
 #include "postgres/uri.h"
 #include "support/payment_catalogue.h"
+#include "environment.h"
 #include "temp_dir.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -48,25 +49,6 @@ std::string PasswordOf(const std::string& uri) {
   return uri.substr(colon + 1, uri.find('@') - colon - 1);
 }
 
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
-private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class PostgresAlias : public ::testing::Test {
 protected:
@@ -129,7 +111,8 @@ TEST_F(PostgresAlias, NoMessageShowsThePassword) {
        "cannot connect"},
       {"a misspelt scheme",
        [&] {
-         ScopedEnv env("VELNOR_DB_AZS", "postgresq://velnor:Wr0ng-Secret@/x?host=/tmp");
+         testing::Environment env;
+         env.Set("VELNOR_DB_AZS", "postgresq://velnor:Wr0ng-Secret@/x?host=/tmp");
          platform::OpenDatabaseAlias("azs");
        },
        "Wr0ng-Secret", "no postgresql:// or postgres:// URI"},
@@ -141,7 +124,8 @@ TEST_F(PostgresAlias, NoMessageShowsThePassword) {
     EXPECT_THAT(error, HasSubstr("***"));
     EXPECT_THAT(error, Not(HasSubstr(c.secret)));
   }
-  ScopedEnv env("PGPASSWORD", "Env-Secret-42");
+  testing::Environment env;
+  env.Set("PGPASSWORD", "Env-Secret-42");
   const std::string error = ErrorOf([&] { platform::OpenPostgresDatabase(withoutPassword); });
   EXPECT_THAT(error, HasSubstr("password authentication failed"));
   EXPECT_THAT(error, Not(HasSubstr("Env-Secret-42")));
@@ -200,7 +184,8 @@ TEST_F(PostgresAlias, ContractImportGivesTheRulesItGivesFromSqlite) {
   platform::RecordingMessageBoxer boxes;
 
   auto imported = [&](const std::string& database, const char* saved) {
-    ScopedEnv env("VELNOR_DB_AZS", database);
+    testing::Environment env;
+    env.Set("VELNOR_DB_AZS", database);
     testing::WriteFileBytes(dir / "cnf.INI", "[DISCOUNT_MAIN]\nDscCount=1\n[DISCOUNT_0]\nDscPayment=2\n");
     CDiscountList list(context);
     list.LoadFromFile((dir / "cnf.INI").string());

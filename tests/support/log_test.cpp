@@ -19,6 +19,7 @@
 
 #include "host/stderr_capture.h"
 #include "platform/paths.h"
+#include "environment.h"
 #include "temp_dir.h"
 #include "velnor7/datetime.h"
 
@@ -49,36 +50,7 @@ fs::path Generation(const fs::path& file, int generation) {
 // What stderr hears when the log goes off.
 const std::string kOff = "Velnor7: the log is off, its entries are lost: ";
 
-// Sets (or, with nullptr, removes) environment variables for one test and
-// puts the previous values back afterwards.
-class Environment {
-public:
-  Environment() = default;
-  Environment(const Environment&) = delete;
-  Environment& operator=(const Environment&) = delete;
-  ~Environment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
-  Environment& Set(const char* name, const char* value) {
-    const char* old = getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-    return *this;
-  }
-  Environment& Set(const char* name, const fs::path& value) { return Set(name, value.c_str()); }
-
-private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using velnor::testing::Environment;
 
 class LogTest : public ::testing::Test {
 protected:
@@ -348,7 +320,7 @@ TEST(LogPlaces, RelativeVelnorLogIsTakenFromTheCurrentDirectory) {
 
 TEST(LogPlaces, WithoutHomeThePasswordDatabaseNamesIt) {
   const passwd* entry = getpwuid(getuid());
-  if (!entry || !entry->pw_dir || !*entry->pw_dir) GTEST_SKIP() << "no home in the password database";
+  ASSERT_TRUE(entry && entry->pw_dir && *entry->pw_dir) << "the test user has no home in the password database";
   Environment environment;
   environment.Set("VELNOR_LOG", nullptr).Set("XDG_STATE_HOME", nullptr).Set("HOME", nullptr);
   EXPECT_EQ(LogPlaces("/opt/station/velnor-host", ".LOG"),
