@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -106,6 +107,11 @@ public:
   // The rule file (INI). Each reports its failures in a message box and
   // stops there.
   void LoadFromFile(const std::string& fileName);
+  // The rules of an existing rule file, read as LoadFromFile reads them, for
+  // tools that must leave the file alone: creates and changes no file and
+  // shows nothing. A missing or unreadable file and a failing load raise
+  // velnor::Exception; the list is then empty.
+  void ReadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
   void ClearFile(const std::string& fileName) const;
   // The rule list in the host's Variant form, and back. Failures raise.
@@ -119,7 +125,7 @@ private:
   // The index of the rules as they are now.
   const RuleIndex& Index() const;
   void Changed() { ++version_; }
-  void LoadRules(const std::string& fileName);
+  void LoadRules(const std::filesystem::path& path);
   void ImportLegacy(const platform::IniFile& ini);
   void ImportContracts();
 

@@ -80,21 +80,35 @@ void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscoun
 
 }  // namespace
 
+// A missing rule file is created empty, so that the operator finds it.
 void CDiscountList::LoadFromFile(const std::string& fileName) {
   Clear();
   try {
-    LoadRules(fileName);
+    const std::filesystem::path path = platform::PathFromModuleText(fileName);
+    if (!std::filesystem::exists(path)) {
+      std::ofstream created(path, std::ios::binary);
+      if (!created) throw Exception("Cannot create the file " + fileName);
+    }
+    LoadRules(path);
   } catch (const std::exception& e) {
     ShowFileError("Ошибка при загрузке скидок: ", e);
   }
 }
 
-void CDiscountList::LoadRules(const std::string& fileName) {
-  const std::filesystem::path path = platform::PathFromModuleText(fileName);
-  if (!std::filesystem::exists(path)) {
-    std::ofstream created(path, std::ios::binary);
-    if (!created) throw Exception("Cannot create the file " + fileName);
+void CDiscountList::ReadFromFile(const std::string& fileName) {
+  Clear();
+  try {
+    const std::filesystem::path path = platform::PathFromModuleText(fileName);
+    if (!std::filesystem::is_regular_file(path))
+      throw Exception("The rule file " + fileName + " does not exist or is no file");
+    LoadRules(path);
+  } catch (...) {
+    Clear();
+    throw;
   }
+}
+
+void CDiscountList::LoadRules(const std::filesystem::path& path) {
   const platform::IniFile ini(path);
   if (!ini.SectionExists(kMain)) {
     ImportLegacy(ini);

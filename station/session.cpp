@@ -43,6 +43,14 @@ std::string StationDatabaseLocation(const fs::path& station, const StationConfig
   return (station / *config.Database()).lexically_normal().string();
 }
 
+// A station is self-contained: the module finds everything in its directory,
+// and reads the contracts from the host's own station database.
+void PointAtStation(const StationPaths& paths, const std::string& database) {
+  SetEnvironment("VELNOR_WINDIR", paths.windows);
+  SetEnvironment("VELNOR_REGISTRY", paths.registry);
+  SetEnvironment("VELNOR_DB_AZS", database);
+}
+
 fs::path ResolveStation(const std::optional<std::string>& option) {
   fs::path station;
   if (option) {
@@ -70,11 +78,7 @@ Session::Session(const fs::path& station, const std::string& modulePath)
       config_(StationConfig::Load(paths_.conf)),
       database_(StationDatabaseLocation(paths_.root, config_)),
       callbacks_(config_) {
-  // A station is self-contained: the module finds everything in its directory.
-  SetEnvironment("VELNOR_WINDIR", paths_.windows);
-  SetEnvironment("VELNOR_REGISTRY", paths_.registry);
-  // The module reads the contracts from the host's own station database.
-  SetEnvironment("VELNOR_DB_AZS", database_);
+  PointAtStation(paths_, database_);
   // The libraries the module brings along stay when it is unloaded, as in a
   // host that uses them itself (Qt's OpenMP runtime leaks on every unload).
   module_ = std::make_unique<Velnor7Module>(modulePath, Velnor7Module::Dependencies::kKeepLoaded);

@@ -29,6 +29,12 @@ struct StationPaths {
 // the station directory), else azs.db in the station directory.
 std::string StationDatabaseLocation(const std::filesystem::path& station, const StationConfig& config);
 
+// Points what the engine opens by environment at the station, as the module
+// loaded for it finds them: $VELNOR_WINDIR (windows/), $VELNOR_REGISTRY
+// (registry.db) and $VELNOR_DB_AZS (`database`). Raises HostError when the
+// environment cannot be set.
+void PointAtStation(const StationPaths& paths, const std::string& database);
+
 // The station directory: `option`, else $VELNOR_STATION, else the current
 // directory; made absolute. One that does not exist raises UsageError.
 std::filesystem::path ResolveStation(const std::optional<std::string>& option);
