@@ -1,17 +1,13 @@
-// The bonus litres a sale earns.
+// The bonus litres a sale earns, asked of the rules in force.
 
+#include "engine/sale_queries.h"
 #include "host/module_api.h"
-#include "support/rounding.h"
 
 namespace velnor {
 
 long double BonusQuery(ModuleState& state, int32_t code, int32_t baseCode,
                        const std::string& fuel, long double quantity, const Variant& params) {
-  quantity = RoundN(3, quantity);
-  const uint8_t kind = Catalogue(state).FindByCode(baseCode).m_Kind;
-  if (kind != pkRules && kind != pkRulesWithSubtypes) return 0;
-  const CDiscountItem* row = state.currentRules.FindItem(code, fuel, quantity, params);
-  return row && row->m_Type == dtLitre ? row->m_Value : 0;
+  return SaleBonus(state.currentRules, code, baseCode, fuel, quantity, params);
 }
 
 }  // namespace velnor

@@ -40,12 +40,19 @@ struct HostContext {
 };
 
 // While it lives, the rule matching of `context` judges sales at the test
-// clock (the discount test dialog's chosen moment, given by Set) instead of
-// the clock; when it goes, at the clock again.
+// clock (the discount test dialog's chosen moment, or a replayed sale's, given
+// by Set) instead of the clock; when it goes, the context judges at what it
+// judged at before (the clock, or an outer scope's moment).
 class TestClockScope {
 public:
-  explicit TestClockScope(HostContext& context) : context_(context) { context_.testClockSet = true; }
-  ~TestClockScope() { context_.testClockSet = false; }
+  explicit TestClockScope(HostContext& context)
+      : context_(context), wasSet_(context.testClockSet), previous_(context.testClock) {
+    context_.testClockSet = true;
+  }
+  ~TestClockScope() {
+    context_.testClockSet = wasSet_;
+    context_.testClock = previous_;
+  }
   TestClockScope(const TestClockScope&) = delete;
   TestClockScope& operator=(const TestClockScope&) = delete;
 
@@ -53,6 +60,8 @@ public:
 
 private:
   HostContext& context_;
+  bool wasSet_;
+  TDateTime previous_;
 };
 
 }  // namespace velnor

@@ -1,0 +1,145 @@
+#include "engine/forecast.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "engine/sale_queries.h"
+#include "platform/message_box.h"
+#include "support/payment_catalogue.h"
+#include "support/rounding.h"
+#include "velnor7/exception.h"
+#include "velnor7/numtext.h"
+
+namespace velnor {
+
+namespace {
+
+// Whole units of 10^-digits, halves away from zero.
+int64_t Units(int8_t digits, long double value) {
+  const long double scale = digits == 2 ? 100.0L : 1000.0L;
+  const int64_t units = std::llroundl(RoundN(digits, std::fabs(value)) * scale);
+  return value < 0 ? -units : units;
+}
+
+// Collects the boxes the rule matching shows during a replay, one note per
+// distinct text, and answers each with its default button.
+class BoxCollector : public platform::MessageBoxer {
+public:
+  BoxCollector() : previous_(platform::SetMessageBoxer(this)) {}
+  ~BoxCollector() override { platform::SetMessageBoxer(previous_); }
+  BoxCollector(const BoxCollector&) = delete;
+  BoxCollector& operator=(const BoxCollector&) = delete;
+
+  platform::MbResult Show(const platform::MessageBoxRequest& request) override {
+    auto [at, fresh] = counts_.try_emplace(request.text, 0);
+    if (fresh) order_.push_back(request.text);
+    ++at->second;
+    return platform::DefaultAnswer(request);
+  }
+
+  std::vector<std::string> Notes() const {
+    std::vector<std::string> notes;
+    for (const std::string& text : order_)
+      notes.push_back(text + " (раз: " + IntToStr(counts_.at(text)) + ")");
+    return notes;
+  }
+
+private:
+  platform::MessageBoxer* previous_;
+  std::map<std::string, int64_t> counts_;
+  std::vector<std::string> order_;
+};
+
+// The discount of one sale under `rules`, in kopecks, at the moment the
+// context's test clock shows.
+int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, const Variant& params,
+                        long double basePrice) {
+  const long double price = SalePrice(rules, sale.code, 0, sale.fuel, sale.quantity, params);
+  const long double bonus = SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
+  return Units(2, sale.litres * (basePrice - price) + bonus * basePrice);
+}
+
+}  // namespace
+
+void ForecastFigures::Add(const ForecastFigures& other) {
+  sales += other.sales;
+  millilitres += other.millilitres;
+  baseMoney += other.baseMoney;
+  discountNow += other.discountNow;
+  discountNew += other.discountNew;
+}
+
+Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList& current,
+                      const CDiscountList& fresh) {
+  std::map<std::pair<int32_t, std::string>, ForecastFigures> byFuel;
+  std::map<int32_t, ForecastFigures> byPayment;
+  Forecast forecast;
+  BoxCollector boxes;
+  {
+    TestClockScope currentClock(current.Host());
+    TestClockScope freshClock(fresh.Host());
+    for (const JournalSale& sale : sales) {
+      try {
+        currentClock.Set(sale.moment);
+        freshClock.Set(sale.moment);
+        const Variant params =
+            sale.subType.empty() ? Variant::Null() : Variant::ArrayOf({Variant(sale.subType)});
+        const long double basePrice = current.FuelPrice(sale.fuel);
+        ForecastFigures figures;
+        figures.sales = 1;
+        figures.millilitres = Units(3, sale.litres);
+        figures.baseMoney = Units(2, sale.litres * basePrice);
+        figures.discountNow = DiscountKopecks(current, sale, params, basePrice);
+        figures.discountNew = DiscountKopecks(fresh, sale, params, basePrice);
+        byFuel[{sale.code, sale.fuel}].Add(figures);
+        byPayment[sale.code].Add(figures);
+        forecast.total.Add(figures);
+      } catch (const std::exception& e) {
+        throw Exception("sale of line " + std::to_string(sale.line) + ": " + e.what());
+      }
+    }
+  }
+  const CPayment* catalogue = current.Host().catalogue;
+  const auto name = [catalogue](int32_t code) {
+    return catalogue ? catalogue->FindByCode(code).m_Name : std::string();
+  };
+  for (const auto& [key, figures] : byFuel)
+    forecast.rows.push_back({key.first, name(key.first), key.second, figures});
+  for (const auto& [code, figures] : byPayment)
+    forecast.payments.push_back({code, name(code), std::string(), figures});
+  forecast.notes = boxes.Notes();
+  return forecast;
+}
+
+const std::vector<std::string>& ForecastColumnTitles() {
+  static const std::vector<std::string> titles = {
+      "Код", "Вид оплаты", "ГСМ", "Продаж", "Литры", "По базовой цене",
+      "Скидка сейчас", "Скидка с новыми правилами", "Разница"};
+  return titles;
+}
+
+std::string RoublesText(int64_t kopecks) { return FormatFixed(kopecks / 100.0L, 2); }
+
+namespace {
+
+std::vector<std::string> FigureCells(const ForecastFigures& f) {
+  return {IntToStr(f.sales), FormatFixed(f.millilitres / 1000.0L, 2), RoublesText(f.baseMoney),
+          RoublesText(f.discountNow), RoublesText(f.discountNew), RoublesText(f.Difference())};
+}
+
+}  // namespace
+
+std::vector<std::string> ForecastCells(const ForecastRow& row) {
+  std::vector<std::string> cells = {IntToStr(row.code), row.payment, row.fuel};
+  for (std::string& cell : FigureCells(row.figures)) cells.push_back(std::move(cell));
+  return cells;
+}
+
+std::vector<std::string> ForecastTotalCells(const ForecastFigures& total) {
+  std::vector<std::string> cells = {"", "Итого", ""};
+  for (std::string& cell : FigureCells(total)) cells.push_back(std::move(cell));
+  return cells;
+}
+
+}  // namespace velnor

@@ -1,0 +1,212 @@
+#include "engine/sales_journal.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <optional>
+
+#include "platform/paths.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
+#include "velnor7/numtext.h"
+
+namespace velnor {
+
+namespace {
+
+enum Column { kMoment, kCode, kFuel, kLitres, kQuantity, kAmount, kSubType, kKa, kColumns };
+
+constexpr std::array<const char*, kColumns> kColumnNames = {
+    "moment", "code", "fuel", "litres", "quantity", "amount", "subtype", "ka"};
+
+// The fields of one CSV line. A quoted field keeps its blanks; an unquoted one
+// loses those around it. Raises a plain message (the caller adds the place).
+std::vector<std::string> SplitFields(std::string_view line) {
+  std::vector<std::string> fields;
+  size_t at = 0;
+  while (true) {
+    std::string field;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at < line.size() && line[at] == '"') {
+      ++at;
+      while (true) {
+        if (at >= line.size()) throw Exception("a quoted field is not closed on its line");
+        if (line[at] == '"') {
+          if (at + 1 < line.size() && line[at + 1] == '"') {
+            field += '"';
+            at += 2;
+            continue;
+          }
+          ++at;
+          break;
+        }
+        field += line[at++];
+      }
+      while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+      if (at < line.size() && line[at] != ',')
+        throw Exception("text follows the closing quote of a field");
+    } else {
+      const size_t end = std::min(line.find(',', at), line.size());
+      const std::string_view raw = line.substr(at, end - at);
+      if (raw.find('"') != std::string_view::npos)
+        throw Exception("a quote inside an unquoted field (quote the whole field, \"\" for a quote)");
+      field = TrimBlanks(raw);
+      at = end;
+    }
+    fields.push_back(std::move(field));
+    if (at >= line.size()) return fields;
+    ++at;  // the comma
+  }
+}
+
+// A field's text for a message: CP1251 when it converts, else as written.
+std::string Shown(std::string_view utf8) {
+  try {
+    return Utf8ToCp1251(utf8);
+  } catch (const Exception&) {
+    return std::string(utf8);
+  }
+}
+
+int Digits(std::string_view text, size_t at, size_t count) {
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+TDateTime Moment(std::string_view text) {
+  // YYYY-MM-DD HH:MM:SS
+  static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
+  bool shaped = text.size() == kShape.size();
+  for (size_t i = 0; shaped && i < kShape.size(); ++i)
+    shaped = kShape[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == kShape[i];
+  if (!shaped)
+    throw Exception("moment '" + Shown(text) + "' is not of the form 2026-12-07 08:15:00");
+  try {
+    return EncodeDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) +
+           EncodeTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
+  } catch (const Exception&) {
+    throw Exception("moment '" + Shown(text) + "' is no date and time of the calendar");
+  }
+}
+
+int32_t Code(const std::string& text) {
+  int64_t value = 0;
+  if (!TryStrToInt(text, value) || value < std::numeric_limits<int32_t>::min() ||
+      value > std::numeric_limits<int32_t>::max())
+    throw Exception("code '" + Shown(text) + "' is not an integer payment code");
+  return static_cast<int32_t>(value);
+}
+
+long double Amount(const std::string& text, const char* column) {
+  long double value = 0;
+  if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0)
+    throw Exception(std::string(column) + " '" + Shown(text) + "' is not a number of 0 or more (decimal point)");
+  return value;
+}
+
+std::string Text(const std::string& utf8, const char* column) {
+  try {
+    return Utf8ToCp1251(utf8);
+  } catch (const Exception& e) {
+    throw Exception(std::string(column) + ": " + e.what());
+  }
+}
+
+bool Ka(const std::string& text) {
+  if (text == "0") return false;
+  if (text == "1") return true;
+  throw Exception("ka '" + Shown(text) + "' is neither 0 nor 1");
+}
+
+// Which field holds each column.
+std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& header) {
+  std::array<std::optional<size_t>, kColumns> found;
+  for (size_t i = 0; i < header.size(); ++i) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (!SameTextCp1251(header[i], kColumnNames[c])) continue;
+      if (found[c]) throw Exception(std::string("the header names column ") + kColumnNames[c] + " twice");
+      found[c] = i;
+    }
+  }
+  std::array<size_t, kColumns> positions{};
+  std::string missing;
+  for (int c = 0; c < kColumns; ++c) {
+    if (found[c]) positions[c] = *found[c];
+    else missing += std::string(missing.empty() ? "" : ", ") + kColumnNames[c];
+  }
+  if (!missing.empty())
+    throw Exception("the header line lacks the column(s) " + missing +
+                    " (it names moment,code,fuel,litres,quantity,amount,subtype,ka)");
+  return positions;
+}
+
+JournalSale ParseSale(const std::vector<std::string>& fields, const std::array<size_t, kColumns>& at) {
+  JournalSale sale;
+  sale.moment = Moment(fields[at[kMoment]]);
+  sale.code = Code(fields[at[kCode]]);
+  sale.fuel = Text(fields[at[kFuel]], "fuel");
+  if (sale.fuel.empty()) throw Exception("fuel is empty");
+  sale.litres = Amount(fields[at[kLitres]], "litres");
+  sale.quantity = Amount(fields[at[kQuantity]], "quantity");
+  sale.amount = Amount(fields[at[kAmount]], "amount");
+  sale.subType = Text(fields[at[kSubType]], "subtype");
+  sale.ka = Ka(fields[at[kKa]]);
+  return sale;
+}
+
+std::string DisplayName(const std::filesystem::path& file) {
+  try {
+    return platform::ModuleTextFromPath(file);
+  } catch (const Exception&) {
+    return file.native();  // a name outside CP1251, shown as its bytes
+  }
+}
+
+}  // namespace
+
+std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name) {
+  std::vector<JournalSale> sales;
+  std::optional<std::array<size_t, kColumns>> positions;
+  size_t headerFields = 0;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+    if (TrimBlanks(line).empty()) continue;
+    try {
+      const std::vector<std::string> fields = SplitFields(line);
+      if (!positions) {
+        positions = HeaderPositions(fields);
+        headerFields = fields.size();
+        continue;
+      }
+      if (fields.size() != headerFields)
+        throw Exception(std::to_string(fields.size()) + " fields where the header names " +
+                        std::to_string(headerFields));
+      sales.push_back(ParseSale(fields, *positions));
+      sales.back().line = number;
+    } catch (const Exception& e) {
+      throw Exception(name + ":" + std::to_string(number) + ": " + e.what());
+    }
+  }
+  if (in.bad()) throw Exception(name + ": the journal cannot be read");
+  if (!positions) throw Exception(name + ":1: the journal has no header line");
+  return sales;
+}
+
+std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file) {
+  const std::string name = DisplayName(file);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error))
+    throw Exception(name + ": no sales journal there (no such file, or not a regular file)");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw Exception(name + ": the sales journal cannot be opened");
+  return ParseSalesJournal(in, name);
+}
+
+}  // namespace velnor

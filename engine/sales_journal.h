@@ -1,0 +1,50 @@
+// A station's sales journal: the sales of a period as the cash desk's database
+// exports them, one sale a line, in a CSV file (UTF-8, an optional byte order
+// mark, lines ended by LF or CRLF). The first line names the columns, in any
+// order; these eight must be there, further columns are passed over:
+//
+//   moment    the sale's local date and time, "2026-12-07 08:15:00"
+//   code      the payment code (integer)
+//   fuel      the fuel grade as the host names it ("А-92")
+//   litres    the litres dispensed (not negative)
+//   quantity  the threshold quantity the desk asked the queries with (not
+//             negative)
+//   amount    the money paid (not negative)
+//   subtype   the payment sub-type (contractor, contract), empty for none
+//   ka        the sale's KA mark: 0 or 1
+//
+// Fields are separated by commas; a field in double quotes may hold commas,
+// and "" stands for one quote inside it. Numbers use the decimal point. Blank
+// lines are passed over.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "velnor7/datetime.h"
+
+namespace velnor {
+
+struct JournalSale {
+  int line = 0;  // in the journal file, for messages
+  TDateTime moment = 0;
+  int32_t code = 0;
+  std::string fuel;     // CP1251
+  long double litres = 0;
+  long double quantity = 0;
+  long double amount = 0;
+  std::string subType;  // CP1251; empty: no sub-type
+  bool ka = false;
+};
+
+// The sales of a journal, in file order. A missing or unreadable file, a
+// header without one of the columns and every malformed line raise
+// velnor::Exception "NAME:LINE: what is wrong" (CP1251 text); `name` is the
+// name the messages give the journal.
+std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name);
+std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file);
+
+}  // namespace velnor

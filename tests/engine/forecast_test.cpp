@@ -1,0 +1,193 @@
+// The sales forecast on a small journal whose figures are worked out by hand.
+//
+// Host: payment list 0 cash (kind 0), 1 terminal (kind 1, own price 48.50 for
+// А-92), 4 statement (kind 3), 5 measuring can (kind 2); base prices А-92
+// 50.00, А-95 60.00. Monday 2026-12-14.
+//
+// Rules in force: cash, all fuels, all day: 2 % from 0 l, 3 % from 40 l;
+//                 statement "Альфа", А-92: 1.00 per litre.
+// New rules:      cash, all fuels, 08:00-20:00 only: 3 %;
+//                 statement "Альфа", А-92: 1.50 per litre;
+//                 statement "Бета", А-92: bonus 1 l from 20 l.
+//
+// Discount = litres x (base - price query) + bonus litres x base, each sale
+// rounded to kopecks:
+//
+//  line sale                               base money  now              new
+//  2    09:00 cash А-92 20 l               1000.00     20 x 1.00 = 20.00 20 x 1.50 = 30.00
+//  3    22:30 cash А-92 40 l               2000.00     40 x 1.50 = 60.00 no rule at night: 0
+//  4    10:00 stmt Альфа А-92 30 l         1500.00     30 x 1.00 = 30.00 30 x 1.50 = 45.00
+//  5    11:00 stmt Бета А-92 25 l          1250.00     no rule: 0        bonus 1 x 50 = 50.00
+//  6    12:00 terminal А-92 10 l            500.00     10 x 1.50 = 15.00 the same: 15.00
+//  7    12:00 can А-92 10 l                 500.00     0                 0
+//  8    09:00 cash А-95 10.333 l            619.98     10.333 x 1.20 = 12.3996 -> 12.40
+//                                                                        10.333 x 1.80 = 18.5994 -> 18.60
+//
+//  code fuel  sales litres   base     now     new     difference
+//  0    А-92  2      60.00   3000.00  80.00   30.00   -50.00
+//  0    А-95  1      10.33    619.98  12.40   18.60     6.20
+//  1    А-92  1      10.00    500.00  15.00   15.00     0.00
+//  4    А-92  2      55.00   2750.00  30.00   95.00    65.00
+//  5    А-92  1      10.00    500.00   0.00    0.00     0.00
+//  total      7     145.33   7369.98 137.40  158.60    21.20
+#include "engine/forecast.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "fake_host.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "rule_builder.h"
+#include "support/payment_catalogue.h"
+#include "velnor7/exception.h"
+
+namespace velnor {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using velnor::testing::FakeHost;
+using velnor::testing::MakeRule;
+using velnor::testing::SubType;
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+long double Price(const char* fuel, uint8_t) {
+  return std::string(fuel ? fuel : "") == "А-95" ? 60.0L : 50.0L;
+}
+long double OwnPrice(const char*, int32_t, int32_t) { return 48.5L; }
+
+const std::u8string kJournal =
+    u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+    u8"2026-12-14 09:00:00,0,А-92,20,20,980,,0\n"
+    u8"2026-12-14 22:30:00,0,А-92,40,40,1940,,0\n"
+    u8"2026-12-14 10:00:00,4,А-92,30,30,1470,Альфа,1\n"
+    u8"2026-12-14 11:00:00,4,А-92,25,25,1250,Бета,1\n"
+    u8"2026-12-14 12:00:00,1,А-92,10,10,485,,0\n"
+    u8"2026-12-14 12:00:00,5,А-92,10,10,500,,0\n"
+    u8"2026-12-14 09:00:00,0,А-95,10.333,10.333,607.58,,0\n";
+
+class ForecastTest : public ::testing::Test {
+protected:
+  ForecastTest() {
+    host.paymentList.Add(0, "Наличные").Add(1, "Терминал").Add(4, "Ведомость +").Add(5, "Мерник");
+    context.hostRequest = FakeHost::RequestProc;
+    context.hostPrice = Price;
+    context.hostOwnPrice = OwnPrice;
+    context.clock = &clock;  // a moment the journal's sales are not at
+    catalogue = std::make_unique<CPayment>(context);
+    context.catalogue = catalogue.get();
+
+    Add(current, {.payment = 0, .gsm = kAllText, .begin = "0:00", .end = "23:59"},
+        {{dtPercent, 0, 2}, {dtPercent, 40, 3}});
+    Add(current, {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
+        {{dtMoney, 0, 1}});
+    Add(fresh, {.payment = 0, .gsm = kAllText, .begin = "8:00", .end = "20:00"}, {{dtPercent, 0, 3}});
+    Add(fresh, {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
+        {{dtMoney, 0, 1.5L}});
+    Add(fresh, {.payment = 2, .gsm = "А-92", .params = SubType("Бета"), .begin = "0:00", .end = "23:59"},
+        {{dtLitre, 20, 1}});
+  }
+
+  struct Row {
+    uint8_t type;
+    long double level;
+    long double value;
+  };
+  static void Add(CDiscountList& list, const testing::RuleSpec& spec, std::initializer_list<Row> rows) {
+    auto rule = MakeRule(spec);
+    for (const Row& row : rows) rule->SetItem(row.type, row.level, row.value);
+    list.Append(std::move(rule));
+  }
+
+  static std::vector<JournalSale> Journal(const std::u8string& text) {
+    std::istringstream in(Utf8(text));
+    return ParseSalesJournal(in, "week.csv");
+  }
+
+  static std::string Line(const std::vector<std::string>& cells) {
+    std::string line;
+    for (size_t i = 0; i < cells.size(); ++i) line += (i == 0 ? "" : "|") + cells[i];
+    return line;
+  }
+
+  FakeHost host;
+  platform::FixedClock clock{EncodeDate(2026, 12, 19) + EncodeTime(3, 0, 0)};
+  HostContext context;
+  std::unique_ptr<CPayment> catalogue;
+  CDiscountList current{context};
+  CDiscountList fresh{context};
+  platform::RecordingMessageBoxer boxes;
+};
+
+TEST_F(ForecastTest, GivesTheHandWorkedFiguresPerPaymentAndFuelAndInTotal) {
+  const Forecast forecast = MakeForecast(Journal(kJournal), current, fresh);
+  std::vector<std::string> rows;
+  for (const ForecastRow& row : forecast.rows) rows.push_back(Line(ForecastCells(row)));
+  EXPECT_THAT(rows, ElementsAre("0|Наличные|А-92|2|60.00|3000.00|80.00|30.00|-50.00",
+                                "0|Наличные|А-95|1|10.33|619.98|12.40|18.60|6.20",
+                                "1|Терминал|А-92|1|10.00|500.00|15.00|15.00|0.00",
+                                "4|Ведомость +|А-92|2|55.00|2750.00|30.00|95.00|65.00",
+                                "5|Мерник|А-92|1|10.00|500.00|0.00|0.00|0.00"));
+  EXPECT_EQ(Line(ForecastTotalCells(forecast.total)), "|Итого||7|145.33|7369.98|137.40|158.60|21.20");
+  EXPECT_EQ(forecast.total.millilitres, 145333);
+
+  std::vector<std::string> payments;
+  for (const ForecastRow& row : forecast.payments)
+    payments.push_back(row.payment + " " + RoublesText(row.figures.discountNow) + " " +
+                       RoublesText(row.figures.discountNew));
+  EXPECT_THAT(payments, ElementsAre("Наличные 92.40 48.60", "Терминал 15.00 15.00",
+                                    "Ведомость + 30.00 95.00", "Мерник 0.00 0.00"));
+  EXPECT_TRUE(forecast.notes.empty());
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ForecastTest, JudgesAtTheSalesMomentsAndLeavesTheClockAsItWas) {
+  // The night sale alone: only the rules in force hold at 22:30.
+  const std::vector<JournalSale> sales = Journal(
+      u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+      u8"2026-12-14 22:30:00,0,А-92,40,40,1940,,0\n");
+  EXPECT_EQ(MakeForecast(sales, current, fresh).total.discountNew, 0);
+  EXPECT_FALSE(context.testClockSet);
+
+  // An outer test clock (the discount test dialog's) is restored, not cleared.
+  TestClockScope outer(context);
+  outer.Set(EncodeDate(2026, 12, 15) + EncodeTime(9, 0, 0));
+  EXPECT_EQ(MakeForecast(sales, current, fresh).total.discountNow, 6000);
+  EXPECT_TRUE(context.testClockSet);
+  EXPECT_EQ(context.Moment(), EncodeDate(2026, 12, 15) + EncodeTime(9, 0, 0));
+}
+
+TEST_F(ForecastTest, MatchingFailuresBecomeNotesInsteadOfBoxes) {
+  // A rule whose sub-type was never set fails its comparison with every
+  // sale that names a sub-type; the matching would show a box each time.
+  auto broken = MakeRule({.payment = 2, .gsm = "А-92", .begin = "0:00", .end = "23:59"});
+  broken->m_Params = Variant();
+  broken->SetItem(dtPercent, 0, 1);
+  fresh.Append(std::move(broken));
+  const Forecast forecast = MakeForecast(Journal(kJournal), current, fresh);
+  ASSERT_EQ(forecast.notes.size(), 1u);
+  EXPECT_THAT(forecast.notes[0], HasSubstr("Ошибка проверки скидки : "));
+  EXPECT_THAT(forecast.notes[0], HasSubstr("(раз: 4)"));  // two sales, price and bonus query each
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
+  context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double {
+    throw Exception("the till is offline");
+  };
+  try {
+    MakeForecast(Journal(kJournal), current, fresh);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "sale of line 6: the till is offline");
+  }
+  EXPECT_FALSE(context.testClockSet);
+}
+
+}  // namespace
+}  // namespace velnor

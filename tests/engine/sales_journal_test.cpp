@@ -1,0 +1,140 @@
+// The sales journal reader: good journals read field by field, and every kind
+// of bad line named with its file and line. Journal text is UTF-8 (u8
+// literals); what the reader hands out is CP1251.
+#include "engine/sales_journal.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "temp_dir.h"
+#include "velnor7/exception.h"
+
+namespace velnor {
+namespace {
+
+using ::testing::HasSubstr;
+using velnor::testing::TempDir;
+
+std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
+
+const char* kHeader = "moment,code,fuel,litres,quantity,amount,subtype,ka\n";
+
+std::vector<JournalSale> Parse(const std::string& text) {
+  std::istringstream in(text);
+  return ParseSalesJournal(in, "week.csv");
+}
+
+TEST(SalesJournalTest, ReadsEveryColumnOfAGoodJournal) {
+  const std::vector<JournalSale> sales = Parse(
+      Utf8(u8"\xEF\xBB\xBF" u8"ka, amount ,fuel,shift,subtype,code,quantity,litres,moment\r\n"
+           u8"1,1283.75,А-92,7,\"ООО \"\"Альфа, юг\"\"\",104,25,25.5,2026-12-07 08:15:00\r\n"
+           u8"\r\n"
+           u8"0,  100 ,ДТ,7,,0,0,1.585,2026-12-31 23:59:59\n"));
+  ASSERT_EQ(sales.size(), 2u);
+  const JournalSale& first = sales[0];
+  EXPECT_EQ(first.line, 2);
+  EXPECT_EQ(first.moment, EncodeDate(2026, 12, 7) + EncodeTime(8, 15, 0));
+  EXPECT_EQ(first.code, 104);
+  EXPECT_EQ(first.fuel, "А-92");                   // CP1251
+  EXPECT_EQ(first.subType, "ООО \"Альфа, юг\"");  // quotes, the comma and "" inside
+  EXPECT_EQ(first.litres, 25.5L);
+  EXPECT_EQ(first.quantity, 25);
+  EXPECT_EQ(first.amount, 1283.75L);
+  EXPECT_TRUE(first.ka);
+  const JournalSale& second = sales[1];
+  EXPECT_EQ(second.line, 4);  // the blank line is passed over
+  EXPECT_EQ(second.moment, EncodeDate(2026, 12, 31) + EncodeTime(23, 59, 59));
+  EXPECT_EQ(second.fuel, "ДТ");
+  EXPECT_EQ(second.subType, "");
+  EXPECT_EQ(second.amount, 100);
+  EXPECT_FALSE(second.ka);
+}
+
+TEST(SalesJournalTest, AHeaderAloneIsAnEmptyJournal) {
+  EXPECT_TRUE(Parse(kHeader).empty());
+}
+
+TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
+  const struct {
+    const char* fault;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"no header at all", "", "week.csv:1: the journal has no header line"},
+      {"a column missing from the header", "moment,code,fuel,litres,quantity,amount,ka\n",
+       "week.csv:1: the header line lacks the column(s) subtype"},
+      {"a column named twice", "moment,code,fuel,litres,quantity,amount,subtype,ka,Code\n",
+       "week.csv:1: the header names column code twice"},
+      {"too few fields", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\n",
+       "week.csv:2: 7 fields where the header names 8"},
+      {"a decimal comma", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,5,1,1,,0\n",
+       "week.csv:2: 9 fields where the header names 8"},
+      {"a moment of another form", std::string(kHeader) + "07.12.2026 08:15,0,A,1,1,1,,0\n",
+       "week.csv:2: moment '07.12.2026 08:15' is not of the form 2026-12-07 08:15:00"},
+      {"a day the calendar lacks", std::string(kHeader) + "2026-02-30 08:15:00,0,A,1,1,1,,0\n",
+       "week.csv:2: moment '2026-02-30 08:15:00' is no date and time of the calendar"},
+      {"an hour past 23", std::string(kHeader) + "2026-12-07 24:00:00,0,A,1,1,1,,0\n",
+       "is no date and time of the calendar"},
+      {"a code that is no integer", std::string(kHeader) + "2026-12-07 08:15:00,4a,A,1,1,1,,0\n",
+       "week.csv:2: code '4a' is not an integer payment code"},
+      {"a code beyond 32 bits", std::string(kHeader) + "2026-12-07 08:15:00,4294967296,A,1,1,1,,0\n",
+       "code '4294967296' is not an integer payment code"},
+      {"negative litres", std::string(kHeader) + "2026-12-07 08:15:00,0,A,-1,1,1,,0\n",
+       "week.csv:2: litres '-1' is not a number of 0 or more"},
+      {"an empty amount", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,,,0\n",
+       "week.csv:2: amount '' is not a number of 0 or more"},
+      {"a quantity in words", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,ten,1,,0\n",
+       "quantity 'ten' is not a number"},
+      {"a KA mark other than 0 or 1", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,,yes\n",
+       "week.csv:2: ka 'yes' is neither 0 nor 1"},
+      {"an empty fuel", std::string(kHeader) + "2026-12-07 08:15:00,0,,1,1,1,,0\n",
+       "week.csv:2: fuel is empty"},
+      {"a fuel outside CP1251", std::string(kHeader) + Utf8(u8"2026-12-07 08:15:00,0,燃料,1,1,1,,0\n"),
+       "week.csv:2: fuel: "},
+      {"a quote never closed", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa,0\n",
+       "week.csv:2: a quoted field is not closed on its line"},
+      {"text after a closing quote", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa\"x,0\n",
+       "week.csv:2: text follows the closing quote of a field"},
+      {"a stray quote", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,Al\"fa,0\n",
+       "week.csv:2: a quote inside an unquoted field"},
+      {"the fault on a later line",
+       std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,,0\n\n2026-12-07 08:16:00,0,A,x,1,1,,0\n",
+       "week.csv:4: litres 'x'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Parse(c.text);
+      ADD_FAILURE() << c.fault << ": read without an error";
+    } catch (const Exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.fault;
+    }
+  }
+}
+
+TEST(SalesJournalTest, AMissingFileOrADirectoryIsNamed) {
+  TempDir temp;
+  for (const auto& path : {temp.Path() / "none.csv", temp.Path()}) {
+    try {
+      ReadSalesJournal(path);
+      ADD_FAILURE() << path << " read without an error";
+    } catch (const Exception& e) {
+      EXPECT_THAT(e.what(), HasSubstr(path.string() + ": no sales journal there"));
+    }
+  }
+}
+
+TEST(SalesJournalTest, ReadsAJournalFile) {
+  TempDir temp;
+  const auto file = temp.Path() / "week.csv";
+  velnor::testing::WriteFileBytes(file, std::string(kHeader) + "2026-12-07 08:15:00,9,A,1,2,3,,0\n");
+  const std::vector<JournalSale> sales = ReadSalesJournal(file);
+  ASSERT_EQ(sales.size(), 1u);
+  EXPECT_EQ(sales[0].code, 9);
+  EXPECT_EQ(sales[0].quantity, 2);
+}
+
+}  // namespace
+}  // namespace velnor
