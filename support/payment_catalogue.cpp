@@ -14,16 +14,14 @@ namespace velnor {
 
 namespace {
 
-// A host caption without its leading "&" (one character only).
+const char kReloadFailedText[] = "Ошибка загрузки видов оплаты с сервера\r\n";
+
+}  // namespace
+
 std::string WithoutAccelerator(std::string name) {
   if (!name.empty() && name.front() == '&') name.erase(0, 1);
   return name;
 }
-
-
-const char kReloadFailedText[] = "Ошибка загрузки видов оплаты с сервера\r\n";
-
-}  // namespace
 
 PaymentKind TableKind(int32_t code) {
   if (code < 0) return pkNoDiscount;

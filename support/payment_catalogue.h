@@ -46,6 +46,10 @@ inline constexpr std::array<PaymentKind, 14> PaymentKindTable = {
 // cover (negative codes, base codes 14..99) are never discounted.
 PaymentKind TableKind(int32_t code);
 
+// A host payment type's caption without the host's leading "&" (one
+// character only): the name the operator reads.
+std::string WithoutAccelerator(std::string name);
+
 // One payment type of the host.
 struct CPaymentItem {
   int32_t m_Code = 0;

@@ -1,0 +1,269 @@
+#include "engine/rule_check.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "engine/compare_time.h"
+#include "engine/rule_query.h"
+#include "engine/sub_payment_names.h"
+#include "engine/texts.h"
+#include "support/payment_catalogue.h"
+#include "velnor7/exception.h"
+#include "velnor7/format.h"
+#include "velnor7/numtext.h"
+
+namespace velnor {
+namespace {
+
+std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+
+std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
+
+// A rule's day list has a day switched on that is in force.
+bool HasDayListedOn(const CDayList& days) {
+  if (!days.m_Enabled) return false;
+  return std::any_of(days.m_Dates.begin(), days.m_Dates.end(),
+                     [](const CDateRow& row) { return row.m_Date->m_Checked; });
+}
+
+bool HasWeekday(uint8_t days) {
+  for (int day = 1; day <= 7; ++day) {
+    if (days & WeekdayBit(day)) return true;
+  }
+  return false;
+}
+
+// The sub-type a rule names, or nothing for any sub-type (Null, "ВСЕ") and for
+// a condition that names no text.
+std::optional<std::string> NamedSubType(const CDiscount& rule) {
+  if (!rule.m_Params.IsArray() || rule.m_Params.HighBound() < rule.m_Params.LowBound())
+    return std::nullopt;
+  const Variant& own = rule.m_Params[rule.m_Params.LowBound()];
+  if (!own.IsString() || own.StringRef() == kAllText) return std::nullopt;
+  return own.StringRef();
+}
+
+// The sale parameters under which a rule's sub-type condition is met.
+Variant SaleParamsOf(const CDiscount& rule) {
+  return rule.m_Params.IsArray() ? rule.m_Params : Variant::Null();
+}
+
+// Which of two overlapping rules the matching chooses where both apply.
+struct Winners {
+  bool earlier = false;  // somewhere the earlier rule
+  bool later = false;    // somewhere the later rule
+};
+
+class RuleChecker {
+public:
+  explicit RuleChecker(const CDiscountList& rules) : rules_(rules), host_(rules.Host()) {}
+
+  std::vector<RuleFinding> Run() {
+    payments_ = host_.paymentList ? host_.paymentList : host_.RequestPaymentList();
+    fuels_ = host_.RequestFuelNames();
+    if (fuels_.empty())
+      throw Exception(Format("Host request %d answered no fuel grades", {kRequestFuelNames}));
+    std::vector<bool> applicable(static_cast<size_t>(rules_.Count()));
+    for (int i = 0; i < rules_.Count(); ++i) {
+      const CDiscount& rule = *rules_.Get(i);
+      applicable[static_cast<size_t>(i)] = CheckCanApply(i, rule);
+      CheckSubType(i, rule);
+      CheckRows(i, rule);
+    }
+    CheckOverlaps(applicable);
+    std::stable_sort(findings_.begin(), findings_.end(),
+                     [](const RuleFinding& a, const RuleFinding& b) { return a.rule < b.rule; });
+    return std::move(findings_);
+  }
+
+private:
+  void Add(FindingSeverity severity, int rule, std::string text) {
+    findings_.push_back({severity, rule, std::move(text)});
+  }
+
+  bool PaymentListed(const CDiscount& rule) const {
+    return rule.m_Payment >= 0 && rule.m_Payment < payments_->Count();
+  }
+
+  bool FuelSold(const std::string& fuel) const {
+    return fuel == kAllText || std::find(fuels_.begin(), fuels_.end(), fuel) != fuels_.end();
+  }
+
+  // The errors of a rule that can never apply, and the note of a disabled
+  // one. False when the rule can never apply or is disabled.
+  bool CheckCanApply(int index, const CDiscount& rule) {
+    bool can = true;
+    if (CompareTime(rule.m_BegTime, rule.m_EndTime) == TimeOrder::kSame) {
+      Add(FindingSeverity::kError, index,
+          "период с " + TimeText(rule.m_BegTime) + " по " + TimeText(rule.m_EndTime) +
+              " начинается там, где кончается: правило не действует");
+      can = false;
+    }
+    if (!HasWeekday(rule.m_Days) && !HasDayListedOn(rule.m_DayList)) {
+      Add(FindingSeverity::kError, index,
+          "не отмечены ни дни недели, ни даты списка: правило не действует");
+      can = false;
+    }
+    if (!PaymentListed(rule)) {
+      Add(FindingSeverity::kError, index,
+          Format("вида оплаты %d нет среди %d видов оплаты АЗС: правило не действует",
+                 {rule.m_Payment, payments_->Count()}));
+      can = false;
+    }
+    if (!FuelSold(rule.m_Gsm)) {
+      Add(FindingSeverity::kError, index,
+          "ГСМ " + Quoted(rule.m_Gsm) + " на АЗС не продаётся: правило не действует");
+      can = false;
+    }
+    if (!rule.m_Enabled) {
+      Add(FindingSeverity::kNote, index, "правило выключено");
+      can = false;
+    }
+    return can;
+  }
+
+  void CheckSubType(int index, const CDiscount& rule) {
+    const std::optional<std::string> subType = NamedSubType(rule);
+    if (!subType || !PaymentListed(rule)) return;
+    const int32_t code = payments_->Code(rule.m_Payment);
+    auto known = subTypes_.find(code);
+    if (known == subTypes_.end())
+      known = subTypes_.emplace(code, SubPaymentNames(host_, code, kRuleEditorSubPayments)).first;
+    const auto& names = known->second;
+    if (names && std::find(names->begin(), names->end(), *subType) != names->end()) return;
+    Add(FindingSeverity::kNote, index,
+        "подвида " + Quoted(*subType) + " нет у вида оплаты " +
+            Quoted(WithoutAccelerator(payments_->Name(rule.m_Payment))));
+  }
+
+  // The lowest price a row of a rule for `fuel` is taken off.
+  long double LowestPrice(const std::string& fuel) const {
+    if (!host_.hostPrice) throw Exception("The host registered no price callback");
+    if (fuel != kAllText) return rules_.FuelPrice(fuel);
+    long double lowest = rules_.FuelPrice(fuels_.front());
+    for (const std::string& sold : fuels_) lowest = std::min(lowest, rules_.FuelPrice(sold));
+    return lowest;
+  }
+
+  void CheckRows(int index, const CDiscount& rule) {
+    std::vector<long double> levels;
+    for (const auto& row : rule.m_Items) {
+      const std::string level = "порог " + FloatToStr(row->m_Level) + ": ";
+      if (row->m_Type == dtPercent && row->m_Value < 0) {
+        Add(FindingSeverity::kError, index,
+            level + "скидка " + FloatToStr(row->m_Value) + "% меньше 0: цена растёт");
+      } else if (row->m_Type == dtPercent && row->m_Value >= 100) {
+        Add(FindingSeverity::kError, index,
+            level + "скидка " + FloatToStr(row->m_Value) + "% не меньше 100%: цена доходит до 0");
+      } else if (row->m_Type == dtMoney && row->m_Value < 0) {
+        Add(FindingSeverity::kError, index,
+            level + "скидка " + FloatToStr(row->m_Value) + "р меньше 0: цена растёт");
+      } else if (row->m_Type == dtMoney && FuelSold(rule.m_Gsm)) {
+        const long double price = LowestPrice(rule.m_Gsm);
+        if (row->m_Value >= price)
+          Add(FindingSeverity::kError, index,
+              level + "скидка " + FloatToStr(row->m_Value) + "р не меньше цены " +
+                  FloatToStr(price) + "р: цена доходит до 0");
+      }
+      if (std::count(levels.begin(), levels.end(), row->m_Level) == 1)
+        Add(FindingSeverity::kError, index,
+            level + "две строки, действует только последняя");
+      levels.push_back(row->m_Level);
+    }
+  }
+
+  // Pairs of applicable rules of one payment position, fuel and sub-type that
+  // the conflict test finds overlapping.
+  void CheckOverlaps(const std::vector<bool>& applicable) {
+    std::map<std::pair<int32_t, std::string>, std::vector<int>> groups;
+    for (int i = 0; i < rules_.Count(); ++i) {
+      if (applicable[static_cast<size_t>(i)])
+        groups[{rules_.Get(i)->m_Payment, rules_.Get(i)->m_Gsm}].push_back(i);
+    }
+    for (const auto& [key, members] : groups) {
+      for (size_t a = 0; a < members.size(); ++a) {
+        for (size_t b = a + 1; b < members.size(); ++b) CheckPair(members[a], members[b]);
+      }
+    }
+  }
+
+  void CheckPair(int earlier, int later) {
+    const CDiscount& first = *rules_.Get(earlier);
+    const CDiscount& second = *rules_.Get(later);
+    if (!first.m_Params.IsArray() && !first.m_Params.IsNull()) return;
+    if (!second.m_Params.IsArray() && !second.m_Params.IsNull()) return;
+    if (!VarEquals(first.ParamsKey(), second.ParamsKey()) || !first.Overlaps(second)) return;
+    const Winners winners = WhereBothApply(first, second);
+    const std::string earlierText = IntToStr(earlier), laterText = IntToStr(later);
+    const std::string where = ": там, где действуют оба, применяется правило ";
+    if (winners.earlier && winners.later) {
+      Add(FindingSeverity::kWarning, later,
+          "пересекается с правилом " + earlierText + where + earlierText + ", а в даты списка правила " +
+              laterText + " — правило " + laterText);
+    } else if (winners.earlier) {
+      Add(FindingSeverity::kWarning, later, "пересекается с правилом " + earlierText + where + earlierText);
+    } else if (winners.later) {
+      Add(FindingSeverity::kWarning, earlier, "пересекается с правилом " + laterText + where + laterText);
+    }
+  }
+
+  // Asks the matching, at each minute either window begins (where any common
+  // minute of two windows lies) on every day of the year of the context's
+  // moment, which rule it chooses where both apply. Ties go to the earlier
+  // rule, as in the list.
+  Winners WhereBothApply(const CDiscount& earlier, const CDiscount& later) const {
+    Winners winners;
+    const Variant params = SaleParamsOf(earlier);
+    const int year = DecodeDate(host_.Moment()).year;
+    const TDateTime times[] = {TimeOf(earlier.m_BegTime), TimeOf(later.m_BegTime)};
+    for (TDateTime day = EncodeDate(year, 1, 1); DecodeDate(day).year == year; day += 1) {
+      for (const TDateTime time : times) {
+        const TimeParts minute = DecodeTime(time);
+        const RuleQuery query{earlier.m_Payment, day + EncodeTime(minute.hour, minute.minute, 0),
+                              earlier.m_Gsm, params};
+        int earlierScore = 0, laterScore = 0;
+        if (!RuleApplies(earlier, query, earlierScore) || !RuleApplies(later, query, laterScore))
+          continue;
+        (laterScore > earlierScore ? winners.later : winners.earlier) = true;
+        if (winners.earlier && winners.later) return winners;
+      }
+    }
+    return winners;
+  }
+
+  const CDiscountList& rules_;
+  const HostContext& host_;
+  const HostPaymentList* payments_ = nullptr;
+  std::vector<std::string> fuels_;
+  std::map<int32_t, std::optional<std::vector<std::string>>> subTypes_;
+  std::vector<RuleFinding> findings_;
+};
+
+}  // namespace
+
+std::vector<RuleFinding> CheckRules(const CDiscountList& rules) { return RuleChecker(rules).Run(); }
+
+const std::string& SeverityText(FindingSeverity severity) {
+  static const std::string kTexts[] = {"ошибка", "предупреждение", "замечание"};
+  return kTexts[static_cast<size_t>(severity)];
+}
+
+std::string FindingsSummary(const std::vector<RuleFinding>& findings) {
+  if (findings.empty()) return "Замечаний нет";
+  const auto count = [&](FindingSeverity severity) {
+    return static_cast<int64_t>(std::count_if(findings.begin(), findings.end(),
+                                              [&](const RuleFinding& f) { return f.severity == severity; }));
+  };
+  return Format("ошибок: %d, предупреждений: %d, замечаний: %d",
+                {count(FindingSeverity::kError), count(FindingSeverity::kWarning),
+                 count(FindingSeverity::kNote)});
+}
+
+bool HasErrors(const std::vector<RuleFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const RuleFinding& f) { return f.severity == FindingSeverity::kError; });
+}
+
+}  // namespace velnor
