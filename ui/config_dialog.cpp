@@ -1,6 +1,7 @@
 #include "ui/config_dialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QItemSelection>
@@ -15,12 +16,15 @@
 #include <filesystem>
 #include <utility>
 
+#include "engine/forecast.h"
+#include "engine/sales_journal.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/file_dialog_texts.h"
 #include "ui/fonts.h"
 #include "ui/form_builder.h"
+#include "ui/forecast_dialog.h"
 #include "ui/guarded.h"
 #include "ui/qt_text.h"
 #include "ui/row_colours.h"
@@ -47,6 +51,7 @@ QString ColumnsKey(const QTreeWidget* view) {
 }
 
 QString FileFilter() { return QStringLiteral("Файл конфигурации (*.ini)"); }
+QString JournalFilter() { return QStringLiteral("Журнал продаж (*.csv)"); }
 
 // A line along the bottom edge of its rectangle, sunken.
 class BottomLine : public QFrame {
@@ -122,6 +127,8 @@ void TfmConfig::CreateControls() {
   Place<BottomLine>(this, "Bevel1", {8, 360, 889, 18});
   testButton_ =
       Place<QPushButton>(this, "bu_test", QStringLiteral("Тест скидок"), {8, 384, 130, 37});
+  forecastButton_ =
+      Place<QPushButton>(this, "ForecastBtn", QStringLiteral("Прогноз"), {254, 392, 100, 25});
   saveButton_ = Place<QPushButton>(this, "SaveBtn", QStringLiteral("Записать"), {725, 392, 83, 25});
   saveButton_->setDefault(true);
   cancelButton_ =
@@ -166,6 +173,7 @@ void TfmConfig::ConnectHandlers() {
   connect(loadButton_, &QPushButton::clicked, this, &TfmConfig::LoadNewListFromFile);
   connect(saveToFileButton_, &QPushButton::clicked, this, &TfmConfig::SaveNewListToFile);
   connect(testButton_, &QPushButton::clicked, this, &TfmConfig::ShowDiscountTest);
+  connect(forecastButton_, &QPushButton::clicked, this, &TfmConfig::ShowForecast);
   connect(saveButton_, &QPushButton::clicked, this, &TfmConfig::SaveAndClose);
   connect(cancelButton_, &QPushButton::clicked, this, &TfmConfig::CancelAndClose);
 }
@@ -435,6 +443,15 @@ QString TfmConfig::ChooseFileToSave() {
   return dialog.selectedFiles().front();
 }
 
+QString TfmConfig::ChooseJournal() {
+  QFileDialog dialog(this, QString(), QString(), JournalFilter());
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  SetRussianTexts(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
+}
+
 void TfmConfig::LoadNewListFromFile() {
   // The load reports its own failures; anything else here fails silently.
   try {
@@ -465,6 +482,19 @@ void TfmConfig::ShowDiscountTest() {
   Guarded([this] {
     TTestForm& form = testForm_();
     form.SetRuleLists(currentRules_, newRules_);
+    ShowChild(form);
+  });
+}
+
+void TfmConfig::ShowForecast() {
+  // A journal that cannot be read is named, with its line, in the error box.
+  Guarded([this] {
+    const QString path = ChooseJournal();
+    if (path.isEmpty()) return;
+    const Forecast forecast =
+        MakeForecast(ReadSalesJournal(std::filesystem::path(path.toStdString())), currentRules_,
+                     newRules_);
+    TForecastForm form(forecast, QFileInfo(path).fileName());
     ShowChild(form);
   });
 }

@@ -49,6 +49,9 @@ protected:
   // path, or an empty text when the operator cancelled.
   virtual QString ChooseFileToLoad();
   virtual QString ChooseFileToSave();
+  // The file dialog of "Прогноз": the sales journal chosen, or an empty text
+  // when the operator cancelled.
+  virtual QString ChooseJournal();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -66,6 +69,8 @@ private slots:
   void LoadNewListFromFile();
   void SaveNewListToFile();
   void ShowDiscountTest();
+  // "Прогноз": the sales forecast of a chosen journal for the two lists.
+  void ShowForecast();
   // "Записать": asks when there are changes, then writes the new list.
   void SaveAndClose();
   // "Отмена": asks when there are changes, then closes without writing.
@@ -136,6 +141,7 @@ private:
   QPushButton* editButton_;
   QPushButton* deleteButton_;
   QPushButton* testButton_;
+  QPushButton* forecastButton_;
   QPushButton* saveButton_;
   QPushButton* cancelButton_;
 };

@@ -13,6 +13,8 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -113,6 +115,7 @@ public:
   bool realFileDialogs = false;
   QString fileToLoad;
   QString fileToSave;
+  QString journal;
   int filesAsked = 0;
 
 protected:
@@ -123,6 +126,10 @@ protected:
   QString ChooseFileToSave() override {
     ++filesAsked;
     return realFileDialogs ? TfmConfig::ChooseFileToSave() : fileToSave;
+  }
+  QString ChooseJournal() override {
+    ++filesAsked;
+    return realFileDialogs ? TfmConfig::ChooseJournal() : journal;
   }
 };
 
@@ -231,6 +238,7 @@ TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
       {"EditBtn", "Изменить", {723, 336, 83, 25}},
       {"DelBtn", "Удалить", {813, 336, 83, 25}},
       {"bu_test", "Тест скидок", {8, 384, 130, 37}},
+      {"ForecastBtn", "Прогноз", {254, 392, 100, 25}},
       {"SaveBtn", "Записать", {725, 392, 83, 25}},
       {"CancelBtn", "Отмена", {814, 392, 83, 25}},
   };
@@ -916,6 +924,67 @@ TEST_F(ConfigDialogTest, TestButtonShowsTheOneTestDialog) {
     EXPECT_STREQ(shown.ClassName(), "velnor::ui::TTestForm");
   }
   EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// --- Forecast ----------------------------------------------------------------------
+
+// Base price 50.00; in force cash А-92 2 %, new 5 %; two cash sales at 10:00
+// of 10 and 30 litres: at the base price 2000.00, now 40 x 1.00 = 40.00, new
+// 40 x 2.50 = 100.00, difference 60.00.
+TEST_F(ConfigDialogTest, ForecastShowsTheTableAndChartOfTheChosenJournal) {
+  context.hostPrice = [](const char*, uint8_t) -> long double { return 50; };
+  Add(current, {.begin = "00:00", .end = "23:59", .rows = {{1, 0, 2}}});
+  Add(fresh, {.begin = "00:00", .end = "23:59"});
+  const auto file = temp / "week.csv";
+  velnor::testing::WriteFileBytes(file,
+                                  "moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+                                  "2026-12-14 10:00:00,0,А-92,10,10,490,,0\n"
+                                  "2026-12-14 10:00:00,0,А-92,30,30,1470,,0\n");
+  Open();
+  dialog->journal = QString::fromStdString(file.string());
+  QStringList titles, total;
+  bool chartDrawn = false;
+  ModalWatch shown([&](QWidget& modal) {
+    auto* table = modal.findChild<QTableWidget*>("ForecastTable");
+    auto* chart = modal.findChild<QLabel*>("ForecastChart");
+    if (table && chart) {
+      for (int c = 0; c < table->columnCount(); ++c) titles << table->horizontalHeaderItem(c)->text();
+      const int last = table->rowCount() - 1;
+      for (int c = 0; c < table->columnCount(); ++c) total << table->item(last, c)->text();
+      chartDrawn = !chart->pixmap().isNull() && chart->pixmap().width() > 400;
+    }
+    static_cast<QDialog&>(modal).reject();
+  });
+  Click("ForecastBtn");
+  EXPECT_TRUE(shown.Seen());
+  EXPECT_STREQ(shown.ClassName(), "velnor::ui::TForecastForm");
+  EXPECT_EQ(dialog->filesAsked, 1);
+  EXPECT_THAT(titles, ElementsAre(Q("Код"), Q("Вид оплаты"), Q("ГСМ"), Q("Продаж"), Q("Литры"),
+                                  Q("По базовой цене"), Q("Скидка сейчас"),
+                                  Q("Скидка с новыми правилами"), Q("Разница")));
+  EXPECT_THAT(total, ElementsAre(Q(""), Q("Итого"), Q(""), Q("2"), Q("40.00"), Q("2000.00"),
+                                 Q("40.00"), Q("100.00"), Q("60.00")));
+  EXPECT_TRUE(chartDrawn);
+  EXPECT_TRUE(boxes.Boxes().empty());
+  EXPECT_FALSE(AsksBeforeCancel());  // a forecast changes no configuration
+}
+
+TEST_F(ConfigDialogTest, ForecastOfABadJournalNamesItsLineAndCancelShowsNothing) {
+  const auto file = temp / "week.csv";
+  velnor::testing::WriteFileBytes(file,
+                                  "moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+                                  "2026-12-14 10:00:00,0,А-92,ten,10,490,,0\n");
+  Open();
+  for (const QString& journal : {QString(), QString::fromStdString(file.string())}) {
+    dialog->journal = journal;
+    ModalWatch shown([](QWidget& modal) { static_cast<QDialog&>(modal).reject(); });
+    Click("ForecastBtn");
+    EXPECT_FALSE(shown.Seen()) << journal.toStdString();
+  }
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_THAT(boxes.Boxes()[0].text, ::testing::HasSubstr("week.csv:2: litres 'ten'"));
+  EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Error);
+  EXPECT_TRUE(dialog->isVisible());
 }
 
 // --- Form state ---------------------------------------------------------------------

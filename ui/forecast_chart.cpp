@@ -1,0 +1,171 @@
+#include "ui/forecast_chart.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/fonts.h"
+#include "ui/qt_text.h"
+#include "velnor7/exception.h"
+
+namespace velnor::ui {
+
+namespace {
+
+const QColor kNowColour(112, 140, 180);
+const QColor kNewColour(232, 126, 36);
+const QColor kInk(40, 40, 40);
+const QColor kGrid(222, 222, 222);
+
+struct Bar {
+  QString name;
+  double now;  // roubles
+  double fresh;
+};
+
+QString Roubles(double value) {
+  return QLocale(QLocale::Russian).toString(static_cast<qlonglong>(std::llround(value)));
+}
+
+QString SignedRoubles(double value) { return (value > 0 ? QStringLiteral("+") : QString()) + Roubles(value); }
+
+// An axis step of 1, 2 or 5 times a power of ten giving about five steps.
+double NiceStep(double span) {
+  if (span <= 0) return 1;
+  const double rough = span / 5;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= rough) return factor * power;
+  }
+  return 10 * power;
+}
+
+std::vector<Bar> Bars(const Forecast& forecast) {
+  std::vector<Bar> bars;
+  for (const ForecastRow& row : forecast.payments) {
+    if (row.figures.discountNow == 0 && row.figures.discountNew == 0) continue;
+    const QString name = row.payment.empty() ? QString::number(row.code) : FromModuleText(row.payment);
+    bars.push_back({name, row.figures.discountNow / 100.0, row.figures.discountNew / 100.0});
+  }
+  return bars;
+}
+
+void DrawHeading(QPainter& painter, const Forecast& forecast, const QRect& area) {
+  painter.setPen(kInk);
+  painter.setFont(DialogFont("Tahoma", 22, true));
+  painter.drawText(QRect(area.left(), area.top() + 10, area.width(), 30), Qt::AlignCenter,
+                   QStringLiteral("Скидки по видам оплаты, руб."));
+  const ForecastFigures& total = forecast.total;
+  painter.setFont(DialogFont("Tahoma", 15, false));
+  painter.drawText(QRect(area.left(), area.top() + 42, area.width(), 22), Qt::AlignCenter,
+                   QStringLiteral("продаж: %1;  сейчас: %2;  с новыми правилами: %3;  разница: %4")
+                       .arg(QLocale(QLocale::Russian).toString(static_cast<qlonglong>(total.sales)),
+                            Roubles(total.discountNow / 100.0), Roubles(total.discountNew / 100.0),
+                            SignedRoubles(total.Difference() / 100.0)));
+  // The legend, centred under the totals.
+  const QString labels[] = {QStringLiteral("сейчас"), QStringLiteral("с новыми правилами")};
+  const QColor colours[] = {kNowColour, kNewColour};
+  const QFontMetrics metrics(painter.font());
+  const int box = 16, gap = 8, spacing = 36;
+  int width = spacing;
+  for (const QString& label : labels) width += box + gap + metrics.horizontalAdvance(label);
+  int x = area.left() + (area.width() - width) / 2;
+  const int y = area.top() + 72;
+  for (int i = 0; i < 2; ++i) {
+    painter.fillRect(QRect(x, y + 2, box, box), colours[i]);
+    painter.drawText(QRect(x + box + gap, y, metrics.horizontalAdvance(labels[i]) + 2, 20),
+                     Qt::AlignLeft | Qt::AlignVCenter, labels[i]);
+    x += box + gap + metrics.horizontalAdvance(labels[i]) + spacing;
+  }
+}
+
+void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot, int namesHeight) {
+  double low = 0, high = 0;
+  for (const Bar& bar : bars) {
+    low = std::min({low, bar.now, bar.fresh});
+    high = std::max({high, bar.now, bar.fresh});
+  }
+  const double step = NiceStep(high - low);
+  low = std::floor(low / step) * step;
+  high = std::max(std::ceil(high / step) * step, low + step);
+  // Room above the highest bar for its value.
+  if (high - std::max(bars.front().now, bars.front().fresh) < step * 0.15) high += step;
+  for (const Bar& bar : bars) {
+    if (high - std::max(bar.now, bar.fresh) < step * 0.15) {
+      high += step;
+      break;
+    }
+  }
+  const auto y = [&](double value) {
+    return plot.bottom() - static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
+  };
+
+  // The money axis: grid lines and their values.
+  painter.setFont(DialogFont("Tahoma", 13, false));
+  for (double value = low; value <= high + step / 2; value += step) {
+    const int at = y(value);
+    painter.setPen(QPen(std::abs(value) < step / 2 ? kInk : kGrid, 1));
+    painter.drawLine(plot.left(), at, plot.right(), at);
+    painter.setPen(kInk);
+    painter.drawText(QRect(0, at - 10, plot.left() - 8, 20), Qt::AlignRight | Qt::AlignVCenter,
+                     Roubles(value));
+  }
+  painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
+
+  const double group = static_cast<double>(plot.width()) / static_cast<double>(bars.size());
+  const int barWidth = std::max(4, std::min(60, static_cast<int>(group * 0.32)));
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const int centre = plot.left() + static_cast<int>((static_cast<double>(i) + 0.5) * group);
+    const double values[] = {bars[i].now, bars[i].fresh};
+    const QColor colours[] = {kNowColour, kNewColour};
+    for (int k = 0; k < 2; ++k) {
+      const int left = k == 0 ? centre - barWidth - 2 : centre + 2;
+      const int top = std::min(y(values[k]), y(0));
+      const int bottom = std::max(y(values[k]), y(0));
+      painter.fillRect(QRect(left, top, barWidth, std::max(1, bottom - top)), colours[k]);
+      painter.setPen(kInk);
+      painter.setFont(DialogFont("Tahoma", 12, false));
+      const int labelTop = values[k] >= 0 ? top - 18 : bottom + 2;
+      painter.drawText(QRect(left - 30, labelTop, barWidth + 60, 16), Qt::AlignCenter,
+                       Roubles(values[k]));
+    }
+    painter.setFont(DialogFont("Tahoma", 14, false));
+    painter.drawText(QRect(centre - static_cast<int>(group / 2) + 3, plot.bottom() + 8,
+                           static_cast<int>(group) - 6, namesHeight - 8),
+                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, bars[i].name);
+  }
+}
+
+}  // namespace
+
+QImage ForecastChart(const Forecast& forecast, const QSize& size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  const QRect area(0, 0, size.width(), size.height());
+  DrawHeading(painter, forecast, area);
+  const std::vector<Bar> bars = Bars(forecast);
+  const int namesHeight = 56;
+  const QRect plot(QPoint(96, 110), QPoint(size.width() - 24, size.height() - namesHeight - 8));
+  if (bars.empty()) {
+    painter.setFont(DialogFont("Tahoma", 16, false));
+    painter.drawText(plot, Qt::AlignCenter,
+                     QStringLiteral("Скидок нет ни сейчас, ни с новыми правилами"));
+  } else {
+    DrawBars(painter, bars, plot, namesHeight);
+  }
+  return image;
+}
+
+void SaveForecastChart(const Forecast& forecast, const QString& file) {
+  if (!ForecastChart(forecast).save(file, "PNG"))
+    throw Exception(ToModuleText(QStringLiteral("%1: the chart cannot be written").arg(file)));
+}
+
+}  // namespace velnor::ui

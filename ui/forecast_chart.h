@@ -1,0 +1,22 @@
+// The sales forecast as a picture: the discount per payment type in roubles,
+// "сейчас" against "с новыми правилами", as grouped bars with a title, the
+// totals, a legend and a money axis. Payment types without a discount under
+// either configuration are left out. Drawn with QPainter onto an image, so it
+// needs a QGuiApplication but no screen (the offscreen platform will do).
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "engine/forecast.h"
+
+namespace velnor::ui {
+
+QImage ForecastChart(const Forecast& forecast, const QSize& size = QSize(1000, 560));
+
+// Writes ForecastChart as a PNG file; raises velnor::Exception (CP1251 text)
+// naming the file when it cannot be written.
+void SaveForecastChart(const Forecast& forecast, const QString& file);
+
+}  // namespace velnor::ui

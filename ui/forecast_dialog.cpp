@@ -1,0 +1,94 @@
+#include "ui/forecast_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStringList>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "ui/fonts.h"
+#include "ui/forecast_chart.h"
+#include "ui/qt_text.h"
+
+namespace velnor::ui {
+
+namespace {
+
+// Columns from "Продаж" on hold numbers and are right-aligned.
+constexpr int kFirstNumberColumn = 3;
+
+QStringList Texts(const std::vector<std::string>& cp1251) {
+  QStringList texts;
+  for (const std::string& text : cp1251) texts << FromModuleText(text);
+  return texts;
+}
+
+}  // namespace
+
+TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QStringLiteral("fmForecast"));
+  setWindowTitle(QStringLiteral("Прогноз: %1").arg(journal));
+  setFont(FormFont());
+
+  auto* layout = new QVBoxLayout(this);
+  table_ = new QTableWidget(this);
+  table_->setObjectName(QStringLiteral("ForecastTable"));
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->verticalHeader()->hide();
+  layout->addWidget(table_, 1);
+
+  chart_ = new QLabel(this);
+  chart_->setObjectName(QStringLiteral("ForecastChart"));
+  chart_->setAlignment(Qt::AlignCenter);
+  const QImage chart = ForecastChart(forecast, QSize(900, 430));
+  chart_->setPixmap(QPixmap::fromImage(chart));
+  layout->addWidget(chart_);
+
+  notes_ = new QLabel(this);
+  notes_->setObjectName(QStringLiteral("ForecastNotes"));
+  notes_->setWordWrap(true);
+  notes_->setText(Texts(forecast.notes).join(QLatin1Char('\n')));
+  notes_->setVisible(!forecast.notes.empty());
+  layout->addWidget(notes_);
+
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);
+  close->setObjectName(QStringLiteral("CloseBtn"));
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  layout->addWidget(buttons);
+
+  FillTable(forecast);
+  resize(940, 760);
+}
+
+void TForecastForm::FillTable(const Forecast& forecast) {
+  const QStringList titles = Texts(ForecastColumnTitles());
+  table_->setColumnCount(static_cast<int>(titles.size()));
+  table_->setHorizontalHeaderLabels(titles);
+  table_->setRowCount(static_cast<int>(forecast.rows.size()) + 1);
+  const auto setRow = [this](int row, const QStringList& cells, bool bold) {
+    for (int column = 0; column < cells.size(); ++column) {
+      auto* item = new QTableWidgetItem(cells[column]);
+      item->setTextAlignment(Qt::AlignVCenter |
+                             (column >= kFirstNumberColumn ? Qt::AlignRight : Qt::AlignLeft));
+      if (bold) {
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+      }
+      table_->setItem(row, column, item);
+    }
+  };
+  int row = 0;
+  for (const ForecastRow& line : forecast.rows) setRow(row++, Texts(ForecastCells(line)), false);
+  setRow(row, Texts(ForecastTotalCells(forecast.total)), true);
+  table_->resizeColumnsToContents();
+}
+
+}  // namespace velnor::ui
