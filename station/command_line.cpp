@@ -35,6 +35,7 @@ const std::map<std::string, CommandSyntax>& Syntaxes() {
       {"run", {CommandName::Run, 1, 1, {}, {}}},
       {"demo", {CommandName::Demo, 0, 1, {}, {}}},
       {"init-db", {CommandName::InitDb, 0, 0, {"--demo"}, {}}},
+      {"check", {CommandName::Check, 0, 1, {}, {}}},
   };
   return syntaxes;
 }
@@ -199,6 +200,9 @@ const char* UsageText() {
          "  demo [DIR]                             creates a demo station and runs a shift\n"
          "  init-db [--demo]                       creates the station tables in the station\n"
          "                                         database (with the demo contracts)\n"
+         "  check [FILE]                           the rule check of FILE (default: the station's\n"
+         "                                         cnf.INI) against the station's host data, one\n"
+         "                                         finding per line; exit 1 when one is an error\n"
          "The station directory is --station, else $VELNOR_STATION, else the current one;\n"
          "the module is --module, else $VELNOR_MODULE, else ../lib/velnor7/Velnor7.so beside\n"
          "this program (in its build tree: the one the build made).\n";

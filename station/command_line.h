@@ -25,6 +25,7 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments);
 
 enum class CommandName {
   Init, Discount, Price, Litres, Bonus, Sale, Totals, CloseShift, CopyCnf, Config, Run, Demo, InitDb,
+  Check,
 };
 
 struct Command {

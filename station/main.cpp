@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "station/check_command.h"
 #include "station/command_line.h"
 #include "station/commands.h"
 #include "station/demo.h"
 #include "station/init_db.h"
 #include "station/install_layout.h"
+#include "station/operator_context.h"
 #include "station/session.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,11 @@ int main(int argc, char** argv) {
     if (command.name == CommandName::InitDb) {
       InitStationDatabase(ResolveStation(options.station), command.demo, std::cout);
       return 0;
+    }
+    // The rule check needs no module: loading one would create a missing cnf.INI.
+    if (command.name == CommandName::Check) {
+      OperatorContext context(ResolveStation(options.station));
+      return CheckRuleFile(context, command, std::cout);
     }
     const std::string module = ResolveModule(options.module);
     if (command.name == CommandName::Demo)
