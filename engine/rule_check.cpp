@@ -25,7 +25,7 @@ std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
 bool HasDayListedOn(const CDayList& days) {
   if (!days.m_Enabled) return false;
   return std::any_of(days.m_Dates.begin(), days.m_Dates.end(),
-                     [](const CDateRow& row) { return row.m_Date->m_Checked; });
+                     [](const CDateRow& row) { return row.m_Date.m_Checked; });
 }
 
 bool HasWeekday(uint8_t days) {

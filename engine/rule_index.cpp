@@ -30,7 +30,7 @@ bool EmptyWindow(const CDiscount& rule) {
 
 bool DayListCanApply(const CDayList& days) {
   return days.m_Enabled && std::any_of(days.m_Dates.begin(), days.m_Dates.end(),
-                                       [](const CDateRow& row) { return row.m_Date->m_Checked; });
+                                       [](const CDateRow& row) { return row.m_Date.m_Checked; });
 }
 
 // The most the moment can add to a rule's score; 0 when the rule matches at

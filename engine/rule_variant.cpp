@@ -38,8 +38,8 @@ Variant RowsToVariant(const CDiscount& rule) {
 bool SameDayList(const CDayList& a, const CDayList& b) {
   if (a.m_Enabled != b.m_Enabled || a.m_Dates.size() != b.m_Dates.size()) return false;
   for (size_t i = 0; i < a.m_Dates.size(); ++i) {
-    const CDate& x = *a.m_Dates[i].m_Date;
-    const CDate& y = *b.m_Dates[i].m_Date;
+    const CDate& x = a.m_Dates[i].m_Date;
+    const CDate& y = b.m_Dates[i].m_Date;
     if (!x.SameDay(y) || x.m_Checked != y.m_Checked) return false;
   }
   return true;

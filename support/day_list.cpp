@@ -81,7 +81,7 @@ void ClearDates(CDateRows& rows) { rows.clear(); }
 void SortDates(CDateRows& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     for (size_t j = i + 1; j < rows.size(); ++j) {
-      if (EarlierInYear(*rows[j].m_Date, *rows[i].m_Date)) std::swap(rows[i], rows[j]);
+      if (EarlierInYear(rows[j].m_Date, rows[i].m_Date)) std::swap(rows[i], rows[j]);
     }
   }
 }
@@ -125,7 +125,7 @@ void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const
   ini.EraseSection(days);
   ini.WriteBool(section, kEnabledKey, m_Enabled);
   for (const CDateRow& row : m_Dates) {
-    ini.WriteBool(days, row.m_Date->DateKey(), row.m_Date->m_Checked);
+    ini.WriteBool(days, row.m_Date.DateKey(), row.m_Date.m_Checked);
   }
 }
 
@@ -134,7 +134,7 @@ Variant CDayList::ToVariant() const {
   Variant result = Variant::Array(0, static_cast<int>(m_Dates.size()));
   result[0] = Variant(m_Enabled);
   for (size_t i = 0; i < m_Dates.size(); ++i) {
-    const CDate& date = *m_Dates[i].m_Date;
+    const CDate& date = m_Dates[i].m_Date;
     Variant& element = result[static_cast<int>(i) + 1];
     element = Variant::Array(0, 2);
     element[0] = Variant(date.m_Day);
@@ -162,7 +162,7 @@ void CDayList::FromVariant(const Variant& value) {
 void CDayList::ToCheckList(CCheckList& checkList) const {
   ClearDates(checkList.m_Rows);
   for (const CDateRow& row : m_Dates) {
-    checkList.m_Rows.emplace_back(*row.m_Date, row.m_Date->m_Checked);
+    checkList.m_Rows.emplace_back(row.m_Date, row.m_Date.m_Checked);
   }
   SortDates(checkList.m_Rows);
 }
@@ -170,7 +170,7 @@ void CDayList::ToCheckList(CCheckList& checkList) const {
 void CDayList::FromCheckList(const CCheckList& checkList) {
   ClearDates(m_Dates);
   for (const CDateRow& row : checkList.m_Rows) {
-    CDate date = *row.m_Date;
+    CDate date = row.m_Date;
     date.m_Checked = row.m_Ticked;
     m_Dates.emplace_back(date);
   }
@@ -181,8 +181,8 @@ DayVerdict CDayList::MatchDate(TDateTime date) const {
   const DateParts parts = DecodeDate(date);
   const CDate day(static_cast<uint16_t>(parts.day), static_cast<uint16_t>(parts.month));
   for (const CDateRow& row : m_Dates) {
-    if (row.m_Date->SameDay(day)) {
-      return row.m_Date->m_Checked ? DayVerdict::kApplies : DayVerdict::kExcluded;
+    if (row.m_Date.SameDay(day)) {
+      return row.m_Date.m_Checked ? DayVerdict::kApplies : DayVerdict::kExcluded;
     }
   }
   return DayVerdict::kUndecided;
@@ -191,9 +191,9 @@ DayVerdict CDayList::MatchDate(TDateTime date) const {
 bool CDayList::Intersects(const CDayList& other) const {
   if (!m_Enabled || !other.m_Enabled) return false;
   for (const CDateRow& mine : m_Dates) {
-    if (!mine.m_Date->m_Checked) continue;
+    if (!mine.m_Date.m_Checked) continue;
     for (const CDateRow& theirs : other.m_Dates) {
-      if (theirs.m_Date->m_Checked && mine.m_Date->SameDay(*theirs.m_Date)) return true;
+      if (theirs.m_Date.m_Checked && mine.m_Date.SameDay(theirs.m_Date)) return true;
     }
   }
   return false;

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,20 +48,21 @@ struct CDate {
 };
 
 // A row of a date list: the text shown (the date's DisplayText), the date it
-// stands for, owned by the row, and its tick. Only check lists use the tick; a
-// day list keeps the tick in the date itself. Every row holds a date.
+// stands for and its tick. Only check lists use the tick; a day list keeps the
+// tick in the date itself. The row holds its date inline: a rule file carries
+// a dozen dates per rule, and a separate allocation each dominated loading.
 struct CDateRow {
   std::string m_Text;
-  std::unique_ptr<CDate> m_Date;
+  CDate m_Date;
   bool m_Ticked = false;
 
   explicit CDateRow(const CDate& date, bool ticked = false)
-      : m_Text(date.DisplayText()), m_Date(std::make_unique<CDate>(date)), m_Ticked(ticked) {}
+      : m_Text(date.DisplayText()), m_Date(date), m_Ticked(ticked) {}
 };
 using CDateRows = std::vector<CDateRow>;
 
 // Operations shared by a day list's rows and a check list's rows.
-// Frees every row's date and empties the rows.
+// Empties the rows.
 void ClearDates(CDateRows& rows);
 // Ascending month, then day, by an exchange sort: for each position i, each
 // later row j that is earlier in the year than row i changes places with it

@@ -25,7 +25,7 @@ struct RuleFace {
 bool SameDays(const CCheckList& a, const CCheckList& b) {
   return std::equal(a.m_Rows.begin(), a.m_Rows.end(), b.m_Rows.begin(), b.m_Rows.end(),
                     [](const CDateRow& x, const CDateRow& y) {
-                      return x.m_Date->SameDay(*y.m_Date) && x.m_Ticked == y.m_Ticked;
+                      return x.m_Date.SameDay(y.m_Date) && x.m_Ticked == y.m_Ticked;
                     });
 }
 

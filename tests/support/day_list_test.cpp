@@ -19,13 +19,13 @@ using platform::IniFile;
 // A row as "DD.MM:t", t the tick the row stands for (the date's own in a day
 // list, the row's in a check list); also checks that the row shows its date.
 std::string Describe(const CDateRow& row, bool tick) {
-  EXPECT_EQ(row.m_Text, row.m_Date->DisplayText());
-  return row.m_Date->DateKey() + (tick ? ":1" : ":0");
+  EXPECT_EQ(row.m_Text, row.m_Date.DisplayText());
+  return row.m_Date.DateKey() + (tick ? ":1" : ":0");
 }
 
 std::vector<std::string> Dates(const CDayList& list) {
   std::vector<std::string> out;
-  for (const CDateRow& row : list.m_Dates) out.push_back(Describe(row, row.m_Date->m_Checked));
+  for (const CDateRow& row : list.m_Dates) out.push_back(Describe(row, row.m_Date.m_Checked));
   return out;
 }
 
@@ -115,7 +115,7 @@ TEST(DayListRows, FillDefaultDatesGivesTheElevenDatesInDateOrder) {
   FillDefaultDates(rows);
   CCheckList list{std::move(rows)};
   EXPECT_EQ(Rows(list), kDefaultsSorted);
-  for (const CDateRow& row : list.m_Rows) EXPECT_FALSE(row.m_Date->m_Checked);
+  for (const CDateRow& row : list.m_Rows) EXPECT_FALSE(row.m_Date.m_Checked);
 }
 
 TEST(DayListRows, FillDefaultDatesAddsToTheRowsAndSortsThemAll) {
@@ -173,7 +173,7 @@ TEST(DayListAddDate, AddsUntickedInDateOrderKeepingTicks) {
   EXPECT_TRUE(AddDate(list, 31, 12));
   EXPECT_EQ(Rows(list),
             (std::vector<std::string>{"01.01:1", "08.03:0", "09.05:0", "07.11:1", "31.12:0"}));
-  EXPECT_FALSE(list.m_Rows[1].m_Date->m_Checked);
+  EXPECT_FALSE(list.m_Rows[1].m_Date.m_Checked);
 }
 
 TEST(DayListAddDate, RefusesADateAlreadyShown) {
@@ -213,7 +213,7 @@ TEST(DayListCheckList, ToCheckListShowsHandEditedDatesInDateOrderWithTheirTicks)
   EXPECT_EQ(Rows(checkList),
             (std::vector<std::string>{"01.01:0", "07.01:0", "23.02:1", "12.06:1"}));
   // The rows own copies: the day list is untouched.
-  checkList.m_Rows[0].m_Date->m_Day = 3;
+  checkList.m_Rows[0].m_Date.m_Day = 3;
   EXPECT_EQ(Dates(list), (std::vector<std::string>{"12.06:1", "01.01:0", "23.02:1", "07.01:0"}));
 }
 
@@ -281,7 +281,7 @@ TEST(DayListIni, OnlyTheValueOneTicks) {
     CDayList list;
     list.LoadFromIni(ini, "R");
     ASSERT_EQ(list.m_Dates.size(), 1u) << c.value;
-    EXPECT_EQ(list.m_Dates[0].m_Date->m_Checked, c.ticked) << c.value;
+    EXPECT_EQ(list.m_Dates[0].m_Date.m_Checked, c.ticked) << c.value;
     EXPECT_TRUE(list.m_Enabled);
   }
 }

@@ -26,7 +26,7 @@ using ModelRow = std::tuple<std::string, int, int, bool>;
 std::vector<ModelRow> ModelRows(const CCheckList& model) {
   std::vector<ModelRow> rows;
   for (const CDateRow& row : model.m_Rows)
-    rows.emplace_back(Cp1251ToUtf8(row.m_Text), row.m_Date->m_Day, row.m_Date->m_Month,
+    rows.emplace_back(Cp1251ToUtf8(row.m_Text), row.m_Date.m_Day, row.m_Date.m_Month,
                       row.m_Ticked);
   return rows;
 }

@@ -452,7 +452,7 @@ TEST_F(ItemConfigTest, OkOnANewRuleAppendsTheRuleTheControlsDescribe) {
   EXPECT_TRUE(rule.m_DayList.m_Enabled);
   ASSERT_EQ(rule.m_DayList.m_Dates.size(), 11u);
   for (const CDateRow& row : rule.m_DayList.m_Dates)
-    EXPECT_EQ(row.m_Date->m_Checked, row.m_Date->m_Day == 8 && row.m_Date->m_Month == 3)
+    EXPECT_EQ(row.m_Date.m_Checked, row.m_Date.m_Day == 8 && row.m_Date.m_Month == 3)
         << Cp1251ToUtf8(row.m_Text);
 }
 
