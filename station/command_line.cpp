@@ -35,6 +35,7 @@ const std::map<std::string, CommandSyntax>& Syntaxes() {
       {"run", {CommandName::Run, 1, 1, {}, {}}},
       {"demo", {CommandName::Demo, 0, 1, {}, {}}},
       {"init-db", {CommandName::InitDb, 0, 0, {"--demo"}, {}}},
+      {"forecast", {CommandName::Forecast, 1, 1, {}, {"--rules", "--chart"}}},
       {"check", {CommandName::Check, 0, 1, {}, {}}},
   };
   return syntaxes;
@@ -139,6 +140,8 @@ Command ParseCommand(const std::vector<std::string>& arguments) {
   if (values.contains("--own-arg")) command.ownPriceArg = Byte(values["--own-arg"], "--own-arg");
   if (values.contains("--ka")) command.kaArg = Byte(values["--ka"], "--ka");
   if (values.contains("--qty")) command.litresQuantity = Number(values["--qty"], "--qty");
+  if (values.contains("--rules")) command.rulesFile = values["--rules"];
+  if (values.contains("--chart")) command.chartFile = values["--chart"];
 
   switch (syntax.name) {
     case CommandName::Discount:
@@ -200,6 +203,12 @@ const char* UsageText() {
          "  demo [DIR]                             creates a demo station and runs a shift\n"
          "  init-db [--demo]                       creates the station tables in the station\n"
          "                                         database (with the demo contracts)\n"
+         "  forecast JOURNAL [--rules FILE] [--chart FILE.png]\n"
+         "                                         the sales of JOURNAL (CSV) replayed under the\n"
+         "                                         rules in force and under FILE (default: the\n"
+         "                                         staged NewBonus.ini): sales, litres, money and\n"
+         "                                         discount now and new per payment type and fuel;\n"
+         "                                         --chart draws the discounts as a PNG picture\n"
          "  check [FILE]                           the rule check of FILE (default: the station's\n"
          "                                         cnf.INI) against the station's host data, one\n"
          "                                         finding per line; exit 1 when one is an error\n"

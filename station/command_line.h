@@ -25,6 +25,7 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments);
 
 enum class CommandName {
   Init, Discount, Price, Litres, Bonus, Sale, Totals, CloseShift, CopyCnf, Config, Run, Demo, InitDb,
+  Forecast,
   Check,
 };
 
@@ -46,6 +47,8 @@ struct Command {
   uint8_t kaArg = 0;
   int32_t shift = 0;
   std::vector<std::string> files;  // UTF-8, as given
+  std::optional<std::string> rulesFile;  // forecast --rules, UTF-8
+  std::optional<std::string> chartFile;  // forecast --chart, UTF-8
 };
 
 // Raises UsageError for an unknown command, a wrong argument count, an

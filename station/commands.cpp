@@ -7,6 +7,7 @@
 #include "station/bonus_dataset.h"
 #include "station/check_command.h"
 #include "station/errors.h"
+#include "station/forecast_command.h"
 #include "station/module_text.h"
 #include "station/operator_context.h"
 #include "station/registry_reader.h"
@@ -182,6 +183,10 @@ int ExecuteCommand(Session& session, const Command& command, const OutputOptions
       throw UsageError("demo creates its own station and cannot run on a loaded one");
     case CommandName::InitDb:
       throw UsageError("init-db creates the station database and cannot run on a loaded station");
+    case CommandName::Forecast: {
+      OperatorContext context(session);
+      return RunForecast(context, command, out);
+    }
     case CommandName::Check: {
       OperatorContext context(session);
       return CheckRuleFile(context, command, out);

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -71,18 +72,23 @@ fs::path CreateDemoStation(const fs::path& source, const std::string& directory)
     fs::create_directories(station, error);
     if (error) throw HostError("cannot create " + station.string() + ": " + error.message());
   }
-  for (const char* file : {"station.conf", "journal.txt"}) {
+  for (const char* file : {"station.conf", "journal.txt", "sales_journal.csv"}) {
     fs::copy_file(source / file, station / file, fs::copy_options::overwrite_existing, error);
     if (error) throw HostError("cannot copy " + (source / file).string() + ": " + error.message());
   }
 
   fs::create_directories(station / "windows", error);
   if (error) throw HostError("cannot create " + (station / "windows").string() + ": " + error.message());
-  const fs::path rules = source / "cnf.utf8.ini";
-  try {
-    WriteFile(station / "windows" / "cnf.INI", Utf8ToCp1251(RulesWithoutHeader(ReadFile(rules))));
-  } catch (const Exception& e) {
-    throw HostError(rules.string() + ": " + Cp1251ToUtf8(e.what()));
+  // The rules in force, and a new configuration staged beside them for the
+  // forecast (no "IsUpdate": it is never applied).
+  for (const auto& [utf8, cp1251] : {std::pair{"cnf.utf8.ini", "cnf.INI"},
+                                     std::pair{"new_bonus.utf8.ini", "NewBonus.ini"}}) {
+    const fs::path rules = source / utf8;
+    try {
+      WriteFile(station / "windows" / cp1251, Utf8ToCp1251(RulesWithoutHeader(ReadFile(rules))));
+    } catch (const Exception& e) {
+      throw HostError(rules.string() + ": " + Cp1251ToUtf8(e.what()));
+    }
   }
 
   StationDatabase::Open((station / "azs.db").string(), /*create=*/true)->CreateSchema(DemoContracts(source));

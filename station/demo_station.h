@@ -1,7 +1,8 @@
-// The demo station laid out from the demo sources (DemoSource below): station.conf
-// and journal.txt copied, azs.db built with the station tables and the demo
-// contracts of azs.sql, and the rule file
-// cnf.utf8.ini written as CP1251 into windows/cnf.INI.
+// The demo station laid out from the demo sources (DemoSource below): station.conf,
+// journal.txt and sales_journal.csv copied, azs.db built with the station
+// tables and the demo contracts of azs.sql, and the rule files cnf.utf8.ini
+// and new_bonus.utf8.ini written as CP1251 into windows/cnf.INI and
+// windows/NewBonus.ini (a staged configuration, never applied).
 #pragma once
 
 #include <filesystem>
@@ -10,8 +11,9 @@
 namespace velnor::station {
 
 // The folder holding the demo station's files (station.conf, azs.sql,
-// cnf.utf8.ini, journal.txt): installed, share/velnor7/demo beside the
-// program; in the build tree, the sources' demo/ (install_layout.cpp).
+// cnf.utf8.ini, new_bonus.utf8.ini, journal.txt, sales_journal.csv):
+// installed, share/velnor7/demo beside the program; in the build tree, the
+// sources' demo/ (install_layout.cpp).
 std::filesystem::path DemoSource();
 
 // The demo contracts and contractors: a script of INSERTs for the station tables.

@@ -11,6 +11,7 @@
 #include "station/command_line.h"
 #include "station/commands.h"
 #include "station/demo.h"
+#include "station/forecast_command.h"
 #include "station/init_db.h"
 #include "station/install_layout.h"
 #include "station/operator_context.h"
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
     if (command.name == CommandName::InitDb) {
       InitStationDatabase(ResolveStation(options.station), command.demo, std::cout);
       return 0;
+    }
+    // The forecast reads the rule files and needs no module.
+    if (command.name == CommandName::Forecast) {
+      OperatorContext context(ResolveStation(options.station));
+      return RunForecast(context, command, std::cout);
     }
     // The rule check needs no module: loading one would create a missing cnf.INI.
     if (command.name == CommandName::Check) {

@@ -89,17 +89,12 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
     low = std::min({low, bar.now, bar.fresh});
     high = std::max({high, bar.now, bar.fresh});
   }
+  const double most = high;
   const double step = NiceStep(high - low);
   low = std::floor(low / step) * step;
   high = std::max(std::ceil(high / step) * step, low + step);
-  // Room above the highest bar for its value.
-  if (high - std::max(bars.front().now, bars.front().fresh) < step * 0.15) high += step;
-  for (const Bar& bar : bars) {
-    if (high - std::max(bar.now, bar.fresh) < step * 0.15) {
-      high += step;
-      break;
-    }
-  }
+  // Room above the highest bar for two lines of values.
+  while ((high - most) / (high - low) * plot.height() < 40) high += step;
   const auto y = [&](double value) {
     return plot.bottom() - static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
   };
@@ -118,21 +113,39 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
 
   const double group = static_cast<double>(plot.width()) / static_cast<double>(bars.size());
   const int barWidth = std::max(4, std::min(60, static_cast<int>(group * 0.32)));
+  const QFont valueFont = DialogFont("Tahoma", 12, false);
+  const QFontMetrics valueMetrics(valueFont);
   for (size_t i = 0; i < bars.size(); ++i) {
     const int centre = plot.left() + static_cast<int>((static_cast<double>(i) + 0.5) * group);
     const double values[] = {bars[i].now, bars[i].fresh};
     const QColor colours[] = {kNowColour, kNewColour};
+    // Values wider than a bar go on two lines, the new one above, so the
+    // two never run into each other.
+    const int widest = std::max(valueMetrics.horizontalAdvance(Roubles(values[0])),
+                                valueMetrics.horizontalAdvance(Roubles(values[1])));
+    const bool staggered = widest > barWidth + 4;
     for (int k = 0; k < 2; ++k) {
       const int left = k == 0 ? centre - barWidth - 2 : centre + 2;
       const int top = std::min(y(values[k]), y(0));
       const int bottom = std::max(y(values[k]), y(0));
       painter.fillRect(QRect(left, top, barWidth, std::max(1, bottom - top)), colours[k]);
-      painter.setPen(kInk);
-      painter.setFont(DialogFont("Tahoma", 12, false));
-      const int labelTop = values[k] >= 0 ? top - 18 : bottom + 2;
-      painter.drawText(QRect(left - 30, labelTop, barWidth + 60, 16), Qt::AlignCenter,
-                       Roubles(values[k]));
+      painter.setFont(valueFont);
+      if (!staggered) {
+        painter.setPen(kInk);
+        const int labelTop = values[k] >= 0 ? top - 18 : bottom + 2;
+        painter.drawText(QRect(left - 2, labelTop, barWidth + 4, 16), Qt::AlignCenter, Roubles(values[k]));
+        continue;
+      }
+      // Both values centred over the pair, each in its bar's colour.
+      const int pairTop = std::min({y(values[0]), y(values[1]), y(0)});
+      const int pairBottom = std::max({y(values[0]), y(values[1]), y(0)});
+      const bool above = std::max(values[0], values[1]) > 0;
+      const int line = above ? pairTop - 18 - (k == 1 ? 16 : 0) : pairBottom + 2 + (k == 1 ? 16 : 0);
+      painter.setPen(colours[k].darker(150));
+      painter.drawText(QRect(centre - static_cast<int>(group / 2), line, static_cast<int>(group), 16),
+                       Qt::AlignCenter, Roubles(values[k]));
     }
+    painter.setPen(kInk);
     painter.setFont(DialogFont("Tahoma", 14, false));
     painter.drawText(QRect(centre - static_cast<int>(group / 2) + 3, plot.bottom() + 8,
                            static_cast<int>(group) - 6, namesHeight - 8),

@@ -26,6 +26,7 @@ for file in bin/velnor-host lib/velnor7/Velnor7.so "lib/libvelnor_rtl.so.${versi
             include/velnor7/velnor7.h include/velnor7/module_loader.h include/velnor7/variant.h \
             share/velnor7/demo/station.conf share/velnor7/demo/azs.sql \
             share/velnor7/demo/cnf.utf8.ini share/velnor7/demo/journal.txt \
+            share/velnor7/demo/new_bonus.utf8.ini share/velnor7/demo/sales_journal.csv \
             share/velnor7/schema/sqlite.sql share/velnor7/schema/postgres.sql \
             share/doc/velnor7/README.md share/doc/velnor7/station.md \
             share/doc/velnor7/img/config-main.png share/man/man1/velnor-host.1.gz \

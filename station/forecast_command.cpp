@@ -1,0 +1,102 @@
+#include "station/forecast_command.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "engine/discount_list.h"
+#include "engine/forecast.h"
+#include "engine/sales_journal.h"
+#include "platform/paths.h"
+#include "station/errors.h"
+#include "station/table_printer.h"
+#include "ui/forecast_chart.h"
+#include "velnor7/cp1251.h"
+
+namespace velnor::station {
+
+namespace {
+
+std::string DateText(TDateTime moment) {
+  const DateParts date = DecodeDate(moment);
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
+  return text;
+}
+
+// The rules of a file, as the engine reads them, leaving the file alone.
+std::unique_ptr<CDiscountList> ReadRules(OperatorContext& context, const std::filesystem::path& file) {
+  auto rules = std::make_unique<CDiscountList>(context.Host());
+  rules->ReadFromFile(platform::ModuleTextFromPath(file));
+  return rules;
+}
+
+void PrintForecast(const Forecast& forecast, std::ostream& out) {
+  std::vector<TableColumn> columns;
+  for (const std::string& title : ForecastColumnTitles())
+    columns.push_back({Cp1251ToUtf8(title), columns.size() == 1 || columns.size() == 2 ? Align::Left
+                                                                                       : Align::Right});
+  TablePrinter table(std::move(columns));
+  table.SetRuleUnderHeader(true);
+  const auto utf8 = [](const std::vector<std::string>& cells) {
+    std::vector<std::string> texts;
+    for (const std::string& cell : cells) texts.push_back(Cp1251ToUtf8(cell));
+    return texts;
+  };
+  for (const ForecastRow& row : forecast.rows) table.AddRow(utf8(ForecastCells(row)));
+  table.AddRow(utf8(ForecastTotalCells(forecast.total)));
+  table.Print(out);
+}
+
+// Qt's painter draws text only under a QGuiApplication; velnor-host makes one
+// for the chart on the offscreen platform, as no screen is needed.
+void SaveChart(const Forecast& forecast, const std::string& file) {
+  std::unique_ptr<QGuiApplication> application;
+  if (!QCoreApplication::instance()) {
+    static int argc = 3;
+    static char name[] = "velnor-host", option[] = "-platform", platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    application = std::make_unique<QGuiApplication>(argc, argv);
+  } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    throw HostError("forecast: the chart needs a Qt GUI application, and this process runs another");
+  }
+  ui::SaveForecastChart(forecast, QString::fromStdString(file));
+}
+
+}  // namespace
+
+int RunForecast(OperatorContext& context, const Command& command, std::ostream& out) {
+  const std::filesystem::path journal = command.files.front();
+  const std::filesystem::path current = platform::PathFromModuleText(context.RuleFile());
+  const std::filesystem::path fresh =
+      command.rulesFile ? std::filesystem::path(*command.rulesFile) : context.Paths().windows / "NewBonus.ini";
+  if (!command.rulesFile && !std::filesystem::exists(fresh))
+    throw HostError("forecast: no staged configuration " + fresh.string() +
+                    "; name the new rules with --rules FILE");
+
+  const std::vector<JournalSale> sales = ReadSalesJournal(journal);
+  const auto currentRules = ReadRules(context, current);
+  const auto freshRules = ReadRules(context, fresh);
+  const Forecast forecast = MakeForecast(sales, *currentRules, *freshRules);
+  if (command.chartFile) SaveChart(forecast, *command.chartFile);
+
+  out << "Журнал: " << journal.string() << "; продаж: " << sales.size();
+  if (!sales.empty()) {
+    const auto [first, last] = std::minmax_element(
+        sales.begin(), sales.end(), [](const auto& a, const auto& b) { return a.moment < b.moment; });
+    out << "; с " << DateText(first->moment) << " по " << DateText(last->moment);
+  }
+  out << "\nПравила в силе: " << current.string() << "\nНовые правила: " << fresh.string() << "\n\n";
+  PrintForecast(forecast, out);
+  out.flush();
+  for (const std::string& note : forecast.notes)
+    std::cerr << "velnor-host: forecast: " << Cp1251ToUtf8(note) << '\n';
+  return 0;
+}
+
+}  // namespace velnor::station
