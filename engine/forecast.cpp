@@ -55,6 +55,11 @@ private:
 // context's test clock shows.
 int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, const Variant& params,
                         long double basePrice) {
+  // An own-price payment type of a host without the own-price callback has no
+  // price to measure: its sales count at the base price.
+  const HostContext& host = rules.Host();
+  if (!host.hostOwnPrice && host.catalogue && host.catalogue->FindByCode(sale.code).m_Kind == pkOwnPrice)
+    return 0;
   const long double price = SalePrice(rules, sale.code, 0, sale.fuel, sale.quantity, params);
   const long double bonus = SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
   return Units(2, sale.litres * (basePrice - price) + bonus * basePrice);

@@ -11,7 +11,9 @@
 // bonus the bonus litres the bonus query gives; both queries are asked with
 // the sale's threshold quantity. Money at the base price is litres x P0. Each
 // is rounded per sale to whole kopecks, halves away from zero (RoundN), before
-// it is summed. A price above the base price gives a negative discount.
+// it is summed. A price above the base price gives a negative discount; an
+// own-price payment type (kind 1) of a host without the own-price callback
+// has no price to measure and no discount.
 #pragma once
 
 #include <cstdint>

@@ -176,6 +176,16 @@ TEST_F(ForecastTest, MatchingFailuresBecomeNotesInsteadOfBoxes) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(ForecastTest, AnOwnPriceSaleWithoutTheOwnPriceCallbackHasNoDiscount) {
+  context.hostOwnPrice = nullptr;
+  const Forecast forecast = MakeForecast(Journal(kJournal), current, fresh);
+  ASSERT_EQ(forecast.payments[1].code, 1);
+  EXPECT_EQ(forecast.payments[1].figures.discountNow, 0);
+  EXPECT_EQ(forecast.payments[1].figures.discountNew, 0);
+  EXPECT_EQ(forecast.payments[1].figures.baseMoney, 50000);
+  EXPECT_EQ(forecast.total.discountNow, 13740 - 1500);
+}
+
 TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
   context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double {
     throw Exception("the till is offline");
