@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/forecast.h"
+#include "engine/rule_check.h"
 #include "engine/sales_journal.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -30,6 +31,7 @@
 #include "ui/row_colours.h"
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"
+#include "ui/rule_check_dialog.h"
 #include "ui/rule_row.h"
 #include "ui/rule_row_delegate.h"
 #include "ui/rule_twins.h"
@@ -127,6 +129,8 @@ void TfmConfig::CreateControls() {
   Place<BottomLine>(this, "Bevel1", {8, 360, 889, 18});
   testButton_ =
       Place<QPushButton>(this, "bu_test", QStringLiteral("Тест скидок"), {8, 384, 130, 37});
+  checkButton_ =
+      Place<QPushButton>(this, "CheckBtn", QStringLiteral("Проверить"), {146, 392, 100, 25});
   forecastButton_ =
       Place<QPushButton>(this, "ForecastBtn", QStringLiteral("Прогноз"), {254, 392, 100, 25});
   saveButton_ = Place<QPushButton>(this, "SaveBtn", QStringLiteral("Записать"), {725, 392, 83, 25});
@@ -173,6 +177,7 @@ void TfmConfig::ConnectHandlers() {
   connect(loadButton_, &QPushButton::clicked, this, &TfmConfig::LoadNewListFromFile);
   connect(saveToFileButton_, &QPushButton::clicked, this, &TfmConfig::SaveNewListToFile);
   connect(testButton_, &QPushButton::clicked, this, &TfmConfig::ShowDiscountTest);
+  connect(checkButton_, &QPushButton::clicked, this, &TfmConfig::CheckNewList);
   connect(forecastButton_, &QPushButton::clicked, this, &TfmConfig::ShowForecast);
   connect(saveButton_, &QPushButton::clicked, this, &TfmConfig::SaveAndClose);
   connect(cancelButton_, &QPushButton::clicked, this, &TfmConfig::CancelAndClose);
@@ -217,6 +222,8 @@ void TfmConfig::changeEvent(QEvent* event) {
 
 void TfmConfig::done(int result) {
   SaveColumnWidths();
+  // The findings are of this opening's new list.
+  if (ruleCheck_ != nullptr) ruleCheck_->close();
   activated_ = false;
   QDialog::done(result);
 }
@@ -483,6 +490,31 @@ void TfmConfig::ShowDiscountTest() {
     TTestForm& form = testForm_();
     form.SetRuleLists(currentRules_, newRules_);
     ShowChild(form);
+  });
+}
+
+void TfmConfig::CheckNewList() {
+  Guarded([this] {
+    const std::vector<RuleFinding> findings = CheckRules(newRules_);
+    if (ruleCheck_ == nullptr) {
+      ruleCheck_ = new TfmRuleCheck(this);
+      connect(ruleCheck_, &TfmRuleCheck::RuleChosen, this, &TfmConfig::SelectNewListRule);
+    }
+    ruleCheck_->ShowFindings(findings);
+    ruleCheck_->show();
+    ruleCheck_->raise();
+    ruleCheck_->activateWindow();
+  });
+}
+
+void TfmConfig::SelectNewListRule(int rule) {
+  Guarded([this, rule] {
+    // The list may have changed since the check.
+    if (rule < 0 || rule >= newView_->topLevelItemCount()) return;
+    FocusList(newView_);
+    QTreeWidgetItem* row = newView_->topLevelItem(rule);
+    newView_->setCurrentItem(row);
+    newView_->scrollToItem(row);
   });
 }
 

@@ -1,7 +1,7 @@
 // TfmConfig: the main configuration dialog. The rules in force (left, read
 // only) beside the configuration being prepared (right, editable), rows
 // without an identical counterpart in red; create, edit, delete, compare,
-// load, save, test, and finally write the new configuration to its file.
+// load, save, test, check, and finally write the new configuration to its file.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +23,7 @@ class QTreeWidget;
 namespace velnor::ui {
 
 class TfmItemConfig;
+class TfmRuleCheck;
 class TCompareDiscountForm;
 class TTestForm;
 
@@ -69,6 +70,10 @@ private slots:
   void LoadNewListFromFile();
   void SaveNewListToFile();
   void ShowDiscountTest();
+  // "Проверить": the rule check of the new list, in the findings window.
+  void CheckNewList();
+  // A finding was chosen: its rule becomes the selected row of the new list.
+  void SelectNewListRule(int rule);
   // "Прогноз": the sales forecast of a chosen journal for the two lists.
   void ShowForecast();
   // "Записать": asks when there are changes, then writes the new list.
@@ -141,9 +146,12 @@ private:
   QPushButton* editButton_;
   QPushButton* deleteButton_;
   QPushButton* testButton_;
+  QPushButton* checkButton_;
   QPushButton* forecastButton_;
   QPushButton* saveButton_;
   QPushButton* cancelButton_;
+  // The findings window, made on the first check and kept for the next.
+  TfmRuleCheck* ruleCheck_ = nullptr;
 };
 
 }  // namespace velnor::ui

@@ -238,6 +238,7 @@ TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
       {"EditBtn", "Изменить", {723, 336, 83, 25}},
       {"DelBtn", "Удалить", {813, 336, 83, 25}},
       {"bu_test", "Тест скидок", {8, 384, 130, 37}},
+      {"CheckBtn", "Проверить", {146, 392, 100, 25}},
       {"ForecastBtn", "Прогноз", {254, 392, 100, 25}},
       {"SaveBtn", "Записать", {725, 392, 83, 25}},
       {"CancelBtn", "Отмена", {814, 392, 83, 25}},
@@ -923,6 +924,62 @@ TEST_F(ConfigDialogTest, TestButtonShowsTheOneTestDialog) {
     EXPECT_TRUE(shown.Seen());
     EXPECT_STREQ(shown.ClassName(), "velnor::ui::TTestForm");
   }
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// --- Rule check --------------------------------------------------------------------
+
+// Twenty cash rules of an hour each fill more than the right list shows; after
+// them (sorted by payment) a disabled coupon rule and a statement rule for a
+// fuel the host does not sell.
+TEST_F(ConfigDialogTest, CheckShowsTheNewListsFindingsAndChoosingOneSelectsItsRule) {
+  for (int hour = 0; hour < 20; ++hour) {
+    const std::string begin = std::to_string(hour) + ":00", end = std::to_string(hour) + ":30";
+    Add(fresh, {.begin = begin.c_str(), .end = end.c_str()});
+  }
+  Add(fresh, {.payment = 2, .gsm = "А-76", .sub = "Альфа"});
+  Add(fresh, {.payment = 1, .enabled = false});
+  Add(current, {.payment = 2, .gsm = "А-76"});  // the list in force is not checked
+  Open();
+  ClickRow(Right(), 0);
+  Click("CheckBtn");
+  auto* window = dialog->findChild<QDialog*>("fmRuleCheck");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->windowTitle(), Q("Проверка новой конфигурации"));
+  EXPECT_FALSE(window->isModal());
+  auto* findings = window->findChild<QTreeWidget*>("FindingList");
+  ASSERT_NE(findings, nullptr);
+  EXPECT_THAT(Column(findings, 0), ElementsAre(Q("замечание"), Q("ошибка")));
+  EXPECT_THAT(Column(findings, 1), ElementsAre("20", "21"));
+  EXPECT_THAT(Column(findings, 2),
+              ElementsAre(Q("правило выключено"),
+                          Q("ГСМ «А-76» на АЗС не продаётся: правило не действует")));
+  EXPECT_EQ(window->findChild<QLabel*>("lbSummary")->text(),
+            Q("ошибок: 1, предупреждений: 0, замечаний: 1"));
+
+  // Choosing the error selects rule 21, scrolled into the right list's view.
+  ClickRow(findings, 1);
+  EXPECT_EQ(SelectedRow(Right()), 21);
+  const QRect shown = Right()->visualItemRect(Right()->topLevelItem(21));
+  EXPECT_TRUE(Right()->viewport()->rect().contains(shown));
+  Click("DelBtn");  // the commands act on the chosen rule
+  EXPECT_EQ(Right()->topLevelItemCount(), 21);
+  EXPECT_FALSE(Column(Right(), 2).contains(Q("А-76")));
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ConfigDialogTest, CheckOfACleanListSaysSoAndChangesNothing) {
+  Add(fresh, {});
+  Open();
+  for (int use = 0; use < 2; ++use) Click("CheckBtn");
+  const QList<QDialog*> windows = dialog->findChildren<QDialog*>("fmRuleCheck");
+  ASSERT_EQ(windows.size(), 1);  // one window, checked again
+  auto* findings = windows[0]->findChild<QTreeWidget*>("FindingList");
+  EXPECT_THAT(Column(findings, 2), ElementsAre(Q("Замечаний нет")));
+  ClickRow(findings, 0);
+  EXPECT_EQ(SelectedRow(Right()), -1);  // the row names no rule
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_FALSE(AsksBeforeCancel());
 }
 
