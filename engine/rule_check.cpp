@@ -21,6 +21,9 @@ std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
 
+// Money as the sale descriptions write it: "1.50р".
+std::string MoneyText(long double value) { return Format("%1.2f", {value}) + "р"; }
+
 // A rule's day list has a day switched on that is in force.
 bool HasDayListedOn(const CDayList& days) {
   if (!days.m_Enabled) return false;
@@ -159,13 +162,13 @@ private:
             level + "скидка " + FloatToStr(row->m_Value) + "% не меньше 100%: цена доходит до 0");
       } else if (row->m_Type == dtMoney && row->m_Value < 0) {
         Add(FindingSeverity::kError, index,
-            level + "скидка " + FloatToStr(row->m_Value) + "р меньше 0: цена растёт");
+            level + "скидка " + MoneyText(row->m_Value) + " меньше 0: цена растёт");
       } else if (row->m_Type == dtMoney && FuelSold(rule.m_Gsm)) {
         const long double price = LowestPrice(rule.m_Gsm);
         if (row->m_Value >= price)
           Add(FindingSeverity::kError, index,
-              level + "скидка " + FloatToStr(row->m_Value) + "р не меньше цены " +
-                  FloatToStr(price) + "р: цена доходит до 0");
+              level + "скидка " + MoneyText(row->m_Value) + " не меньше цены " +
+                  MoneyText(price) + ": цена доходит до 0");
       }
       if (std::count(levels.begin(), levels.end(), row->m_Level) == 1)
         Add(FindingSeverity::kError, index,
