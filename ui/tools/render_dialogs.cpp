@@ -4,7 +4,8 @@
 // filled from the demo station (the project's demo/ directory, laid out as a
 // station by velnor-host's own code): the main dialog over the demo rules and
 // a changed copy of them, the rule editor on a rule, the comparison of two
-// differing rules and the discount test dialog after a calculation.
+// differing rules, the discount test dialog after a calculation and the rule
+// check's findings for the demo rules with a few mistakes added.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -21,6 +22,8 @@
 #include <string>
 
 #include "engine/discount_list.h"
+#include "engine/rule_check.h"
+#include "engine/texts.h"
 #include "platform/paths.h"
 #include "station/demo_station.h"
 #include "station/host_callbacks.h"
@@ -28,6 +31,7 @@
 #include "support/payment_catalogue.h"
 #include "ui/config_dialog.h"
 #include "ui/discount_test_dialog.h"
+#include "ui/rule_check_dialog.h"
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"
 #include "velnor7/cp1251.h"
@@ -62,6 +66,30 @@ struct DemoStation {
 void PrepareNewConfiguration(CDiscountList& rules) {
   rules.Get(0)->SetItem(1, 40, 3.5);
   rules.Delete(4);
+}
+
+// A rule of all days and a one-row table, as the rule editor makes one.
+std::unique_ptr<CDiscount> NewRule(int32_t payment, const char* fuelUtf8, TDateTime begin,
+                                   TDateTime end, uint8_t rowType, long double value) {
+  auto rule = std::make_unique<CDiscount>();
+  rule->m_Payment = payment;
+  rule->m_Gsm = Utf8ToCp1251(fuelUtf8);
+  rule->m_Params = Variant::ArrayOf({Variant(kAllText)});
+  rule->m_BegTime = begin;
+  rule->m_EndTime = end;
+  rule->m_Days = 255;
+  rule->SetItem(rowType, 0, value);
+  return rule;
+}
+
+// Mistakes the rule check finds: a cash rule for the evening that overlaps
+// the demo's day and night rules, one for a fuel the station does not sell
+// and a diesel rule whose money discount exceeds the price.
+void AddMistakes(CDiscountList& rules) {
+  rules.Append(NewRule(0, "ВСЕ", EncodeTime(20, 0, 0), EncodeTime(23, 0, 0), dtPercent, 5));
+  rules.Append(NewRule(0, "А-76", 0, EncodeTime(23, 59, 0), dtPercent, 1));
+  rules.Append(NewRule(3, "ДТ", 0, EncodeTime(23, 59, 0), dtMoney, 70));
+  rules.Sort();
 }
 
 // The position of the first rule that `wanted` accepts.
@@ -134,6 +162,13 @@ void Render(const fs::path& output) {
   Save(test, output / "config-test.png");
   test.hide();
   main.hide();
+
+  CDiscountList checked(demo.context);
+  checked.LoadFromFile(ruleFile);
+  AddMistakes(checked);
+  ui::TfmRuleCheck check;
+  check.ShowFindings(CheckRules(checked));
+  Save(check, output / "config-check.png");
 }
 
 }  // namespace
