@@ -15,10 +15,14 @@ namespace velnor {
 
 namespace {
 
-// Whole units of 10^-digits, halves away from zero.
-int64_t Units(int8_t digits, long double value) {
-  const long double scale = digits == 2 ? 100.0L : 1000.0L;
-  const int64_t units = std::llroundl(RoundN(digits, std::fabs(value)) * scale);
+// Whole hundredths (kopecks) or thousandths (millilitres) of `value`, halves
+// away from zero: RoundN's bias on the magnitude, the sign kept.
+int64_t Hundredths(long double value) {
+  const int64_t units = std::llroundl(RoundN(2, std::fabs(value)) * 100);
+  return value < 0 ? -units : units;
+}
+int64_t Thousandths(long double value) {
+  const int64_t units = std::llroundl(RoundN(3, std::fabs(value)) * 1000);
   return value < 0 ? -units : units;
 }
 
@@ -62,7 +66,7 @@ int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, con
     return 0;
   const long double price = SalePrice(rules, sale.code, 0, sale.fuel, sale.quantity, params);
   const long double bonus = SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
-  return Units(2, sale.litres * (basePrice - price) + bonus * basePrice);
+  return Hundredths(sale.litres * (basePrice - price) + bonus * basePrice);
 }
 
 }  // namespace
@@ -93,8 +97,8 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
         const long double basePrice = current.FuelPrice(sale.fuel);
         ForecastFigures figures;
         figures.sales = 1;
-        figures.millilitres = Units(3, sale.litres);
-        figures.baseMoney = Units(2, sale.litres * basePrice);
+        figures.millilitres = Thousandths(sale.litres);
+        figures.baseMoney = Hundredths(sale.litres * basePrice);
         figures.discountNow = DiscountKopecks(current, sale, params, basePrice);
         figures.discountNew = DiscountKopecks(fresh, sale, params, basePrice);
         byFuel[{sale.code, sale.fuel}].Add(figures);

@@ -37,10 +37,12 @@ std::unique_ptr<CDiscountList> ReadRules(OperatorContext& context, const std::fi
 }
 
 void PrintForecast(const Forecast& forecast, std::ostream& out) {
+  // Payment name and fuel are text; the code and the figures are numbers.
   std::vector<TableColumn> columns;
-  for (const std::string& title : ForecastColumnTitles())
-    columns.push_back({Cp1251ToUtf8(title), columns.size() == 1 || columns.size() == 2 ? Align::Left
-                                                                                       : Align::Right});
+  for (const std::string& title : ForecastColumnTitles()) {
+    const bool text = columns.size() == 1 || columns.size() == 2;
+    columns.push_back({Cp1251ToUtf8(title), text ? Align::Left : Align::Right});
+  }
   TablePrinter table(std::move(columns));
   table.SetRuleUnderHeader(true);
   const auto utf8 = [](const std::vector<std::string>& cells) {

@@ -16,8 +16,6 @@ namespace velnor::ui {
 
 namespace {
 
-const QColor kNowColour(112, 140, 180);
-const QColor kNewColour(232, 126, 36);
 const QColor kInk(40, 40, 40);
 const QColor kGrid(222, 222, 222);
 
@@ -68,7 +66,7 @@ void DrawHeading(QPainter& painter, const Forecast& forecast, const QRect& area)
                             SignedRoubles(total.Difference() / 100.0)));
   // The legend, centred under the totals.
   const QString labels[] = {QStringLiteral("сейчас"), QStringLiteral("с новыми правилами")};
-  const QColor colours[] = {kNowColour, kNewColour};
+  const QColor colours[] = {kForecastNowColour, kForecastNewColour};
   const QFontMetrics metrics(painter.font());
   const int box = 16, gap = 8, spacing = 36;
   int width = spacing;
@@ -118,7 +116,7 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
   for (size_t i = 0; i < bars.size(); ++i) {
     const int centre = plot.left() + static_cast<int>((static_cast<double>(i) + 0.5) * group);
     const double values[] = {bars[i].now, bars[i].fresh};
-    const QColor colours[] = {kNowColour, kNewColour};
+    const QColor colours[] = {kForecastNowColour, kForecastNewColour};
     // Values wider than a bar go on two lines, the new one above, so the
     // two never run into each other.
     const int widest = std::max(valueMetrics.horizontalAdvance(Roubles(values[0])),

@@ -5,6 +5,7 @@
 // needs a QGuiApplication but no screen (the offscreen platform will do).
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -12,6 +13,10 @@
 #include "engine/forecast.h"
 
 namespace velnor::ui {
+
+// The bars' (and the legend's) colours: "сейчас" and "с новыми правилами".
+inline const QColor kForecastNowColour(112, 140, 180);
+inline const QColor kForecastNewColour(232, 126, 36);
 
 QImage ForecastChart(const Forecast& forecast, const QSize& size = QSize(1000, 560));
 
