@@ -48,6 +48,16 @@ std::optional<std::string> NamedSubType(const CDiscount& rule) {
   return own.StringRef();
 }
 
+// The sub-type the conflict test of Store compares, or nothing for a
+// condition it cannot read (no array, or one without element 0): Store
+// refuses such a rule, and the matching reports it sale by sale.
+std::optional<Variant> ConflictKey(const CDiscount& rule) {
+  const Variant& params = rule.m_Params;
+  if (!params.IsNull() && (!params.IsArray() || params.LowBound() > 0 || params.HighBound() < 0))
+    return std::nullopt;
+  return rule.ParamsKey();
+}
+
 // The sale parameters under which a rule's sub-type condition is met.
 Variant SaleParamsOf(const CDiscount& rule) {
   return rule.m_Params.IsArray() ? rule.m_Params : Variant::Null();
@@ -195,9 +205,9 @@ private:
   void CheckPair(int earlier, int later) {
     const CDiscount& first = *rules_.Get(earlier);
     const CDiscount& second = *rules_.Get(later);
-    if (!first.m_Params.IsArray() && !first.m_Params.IsNull()) return;
-    if (!second.m_Params.IsArray() && !second.m_Params.IsNull()) return;
-    if (!VarEquals(first.ParamsKey(), second.ParamsKey()) || !first.Overlaps(second)) return;
+    const std::optional<Variant> firstKey = ConflictKey(first), secondKey = ConflictKey(second);
+    if (!firstKey || !secondKey || !VarEquals(*firstKey, *secondKey) || !first.Overlaps(second))
+      return;
     const Winners winners = WhereBothApply(first, second);
     const std::string earlierText = IntToStr(earlier), laterText = IntToStr(later);
     const std::string where = ": там, где действуют оба, применяется правило ";

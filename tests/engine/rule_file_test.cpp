@@ -362,6 +362,33 @@ TEST_F(RuleFileTest, HugeCountsStopTheLoadAndKeepWhatWasRead) {
             "Ошибка при загрузке скидок: Row count of DISCOUNT_1 2000000000 exceeds the limit of 10000");
 }
 
+// The tools' read: the same rules as LoadFromFile, and every failure raised
+// instead of shown, with nothing created, changed or kept.
+TEST_F(RuleFileTest, ReadFromFileRaisesWhereLoadFromFileShowsAndWritesNothing) {
+  const std::string text =
+      "[DISCOUNT_MAIN]\nDscCount=2\nVersion=2\n[DISCOUNT_0]\nDscPayment=3\nDscGsm=А-92\n"
+      "[DISCOUNT_1]\nDscCount=2000000000\n";
+  WriteFileBytes(dir / "rows.ini", text);
+  CDiscountList list(context);
+  list.Append(Rule(1, "ДТ"));
+  EXPECT_THROW(list.ReadFromFile(File("rows.ini")), Exception);
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "rows.ini"), text);
+
+  list.Append(Rule(1, "ДТ"));
+  for (const char* name : {"missing.ini", ""}) {
+    EXPECT_THROW(list.ReadFromFile(File(name)), Exception) << name;  // "" names the directory
+    EXPECT_EQ(list.Count(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing.ini"));
+
+  WriteFileBytes(dir / "one.ini", "[DISCOUNT_MAIN]\nDscCount=1\nVersion=2\n[DISCOUNT_0]\nDscPayment=3\n");
+  list.ReadFromFile(File("one.ini"));
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0)->m_Payment, 3);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(RuleFileTest, AFailedSaveReportsAndLeavesTheFileAsItWas) {
   WriteFileBytes(dir / "cnf.INI", "[DISCOUNT_MAIN]\nDscCount=0\nVersion=2\n");
   CDiscountList list(context);
