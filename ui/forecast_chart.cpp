@@ -112,16 +112,29 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
   const double group = static_cast<double>(plot.width()) / static_cast<double>(bars.size());
   const int barWidth = std::max(4, std::min(60, static_cast<int>(group * 0.32)));
   const QFont valueFont = DialogFont("Tahoma", 12, false);
+  // The payment names, in the largest size (14 px down to 10 px) at which
+  // every word of every name fits under its pair of bars.
+  QFont nameFont;
+  for (int pixels = 14; pixels >= 10; --pixels) {
+    nameFont = DialogFont("Tahoma", pixels, false);
+    const QFontMetrics metrics(nameFont);
+    bool fits = true;
+    for (const Bar& bar : bars) {
+      for (const QString& word : bar.name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        fits = fits && metrics.horizontalAdvance(word) <= group - 6;
+    }
+    if (fits) break;
+  }
   const QFontMetrics valueMetrics(valueFont);
   for (size_t i = 0; i < bars.size(); ++i) {
     const int centre = plot.left() + static_cast<int>((static_cast<double>(i) + 0.5) * group);
     const double values[] = {bars[i].now, bars[i].fresh};
     const QColor colours[] = {kForecastNowColour, kForecastNewColour};
-    // Values wider than a bar go on two lines, the new one above, so the
-    // two never run into each other.
+    // Values that would come within a few pixels of each other over their
+    // bars go on two lines, the new one above.
     const int widest = std::max(valueMetrics.horizontalAdvance(Roubles(values[0])),
                                 valueMetrics.horizontalAdvance(Roubles(values[1])));
-    const bool staggered = widest > barWidth + 4;
+    const bool staggered = widest > barWidth - 2;
     for (int k = 0; k < 2; ++k) {
       const int left = k == 0 ? centre - barWidth - 2 : centre + 2;
       const int top = std::min(y(values[k]), y(0));
@@ -144,7 +157,7 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
                        Qt::AlignCenter, Roubles(values[k]));
     }
     painter.setPen(kInk);
-    painter.setFont(DialogFont("Tahoma", 14, false));
+    painter.setFont(nameFont);
     painter.drawText(QRect(centre - static_cast<int>(group / 2) + 3, plot.bottom() + 8,
                            static_cast<int>(group) - 6, namesHeight - 8),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, bars[i].name);

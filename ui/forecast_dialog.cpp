@@ -41,6 +41,7 @@ TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, Q
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   layout->addWidget(table_, 1);
 
   chart_ = new QLabel(this);
@@ -89,6 +90,7 @@ void TForecastForm::FillTable(const Forecast& forecast) {
   for (const ForecastRow& line : forecast.rows) setRow(row++, Texts(ForecastCells(line)), false);
   setRow(row, Texts(ForecastTotalCells(forecast.total)), true);
   table_->resizeColumnsToContents();
+  table_->setCurrentCell(-1, -1);
 }
 
 }  // namespace velnor::ui

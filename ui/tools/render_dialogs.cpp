@@ -4,8 +4,9 @@
 // filled from the demo station (the project's demo/ directory, laid out as a
 // station by velnor-host's own code): the main dialog over the demo rules and
 // a changed copy of them, the rule editor on a rule, the comparison of two
-// differing rules, the discount test dialog after a calculation and the rule
-// check's findings for the demo rules with a few mistakes added.
+// differing rules, the discount test dialog after a calculation, the rule
+// check's findings for the demo rules with a few mistakes added and the sales
+// forecast of the demo week under the demo's staged configuration.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -22,7 +23,9 @@
 #include <string>
 
 #include "engine/discount_list.h"
+#include "engine/forecast.h"
 #include "engine/rule_check.h"
+#include "engine/sales_journal.h"
 #include "engine/texts.h"
 #include "platform/paths.h"
 #include "station/demo_station.h"
@@ -31,6 +34,7 @@
 #include "support/payment_catalogue.h"
 #include "ui/config_dialog.h"
 #include "ui/discount_test_dialog.h"
+#include "ui/forecast_dialog.h"
 #include "ui/rule_check_dialog.h"
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"
@@ -169,6 +173,16 @@ void Render(const fs::path& output) {
   ui::TfmRuleCheck check;
   check.ShowFindings(CheckRules(checked));
   Save(check, output / "config-check.png");
+  check.hide();
+
+  CDiscountList staged(demo.context);
+  staged.LoadFromFile(platform::ModuleTextFromPath(stationDir / "windows" / "NewBonus.ini"));
+  CDiscountList inForce(demo.context);
+  inForce.LoadFromFile(ruleFile);
+  ui::TForecastForm forecast(
+      MakeForecast(ReadSalesJournal(stationDir / "sales_journal.csv"), inForce, staged),
+      QStringLiteral("sales_journal.csv"));
+  Save(forecast, output / "config-forecast.png");
 }
 
 }  // namespace
