@@ -190,6 +190,7 @@ private:
   // Pairs of applicable rules of one payment position, fuel and sub-type that
   // the conflict test finds overlapping.
   void CheckOverlaps(const std::vector<bool>& applicable) {
+    overlapNoted_.assign(applicable.size(), false);
     std::map<std::pair<int32_t, std::string>, std::vector<int>> groups;
     for (int i = 0; i < rules_.Count(); ++i) {
       if (applicable[static_cast<size_t>(i)])
@@ -202,13 +203,21 @@ private:
     }
   }
 
+  // The pair's warning goes to the rule that loses; a rule already warned of
+  // is not warned again, so that of many alike rules each names the first.
   void CheckPair(int earlier, int later) {
+    if (overlapNoted_[static_cast<size_t>(earlier)] && overlapNoted_[static_cast<size_t>(later)])
+      return;
     const CDiscount& first = *rules_.Get(earlier);
     const CDiscount& second = *rules_.Get(later);
     const std::optional<Variant> firstKey = ConflictKey(first), secondKey = ConflictKey(second);
     if (!firstKey || !secondKey || !VarEquals(*firstKey, *secondKey) || !first.Overlaps(second))
       return;
     const Winners winners = WhereBothApply(first, second);
+    if (!winners.earlier && !winners.later) return;
+    const int loser = winners.later && !winners.earlier ? earlier : later;
+    if (overlapNoted_[static_cast<size_t>(loser)]) return;
+    overlapNoted_[static_cast<size_t>(loser)] = true;
     const std::string earlierText = IntToStr(earlier), laterText = IntToStr(later);
     const std::string where = ": там, где действуют оба, применяется правило ";
     if (winners.earlier && winners.later) {
@@ -217,7 +226,7 @@ private:
               laterText + " — правило " + laterText);
     } else if (winners.earlier) {
       Add(FindingSeverity::kWarning, later, "пересекается с правилом " + earlierText + where + earlierText);
-    } else if (winners.later) {
+    } else {
       Add(FindingSeverity::kWarning, earlier, "пересекается с правилом " + laterText + where + laterText);
     }
   }
@@ -252,6 +261,7 @@ private:
   std::vector<std::string> fuels_;
   std::map<int32_t, std::optional<std::vector<std::string>>> subTypes_;
   std::vector<RuleFinding> findings_;
+  std::vector<bool> overlapNoted_;  // by rule: warned of an overlap
 };
 
 }  // namespace

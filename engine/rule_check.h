@@ -43,7 +43,8 @@ struct RuleFinding {
 //   engine's matching is asked, at every minute either window begins on each
 //   day of the year of the context's moment, which rule it chooses where both
 //   apply, and the finding goes to the rule that loses (or, when each wins
-//   somewhere, to the later one) and names the winner;
+//   somewhere, to the later one) and names the winner; a rule gets one such
+//   warning, for the first rule in list order it is found to lose to;
 // - error: a percentage row below 0 or of 100 and more; a money row below 0,
 //   or not below the lowest price of the rule's fuel, so that the price would
 //   reach 0; two rows of one level (only the later one ever applies).
