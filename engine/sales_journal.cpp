@@ -141,7 +141,7 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
   }
   if (!missing.empty())
     throw Exception("the header line lacks the column(s) " + missing +
-                    " (it names moment,code,fuel,litres,quantity,amount,subtype,ka)");
+                    "; a journal's header names moment,code,fuel,litres,quantity,amount,subtype,ka");
   return positions;
 }
 
@@ -157,14 +157,6 @@ JournalSale ParseSale(const std::vector<std::string>& fields, const std::array<s
   sale.subType = Text(fields[at[kSubType]], "subtype");
   sale.ka = Ka(fields[at[kKa]]);
   return sale;
-}
-
-std::string DisplayName(const std::filesystem::path& file) {
-  try {
-    return platform::ModuleTextFromPath(file);
-  } catch (const Exception&) {
-    return file.native();  // a name outside CP1251, shown as its bytes
-  }
 }
 
 }  // namespace
@@ -199,8 +191,16 @@ std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& 
   return sales;
 }
 
+std::string JournalName(const std::filesystem::path& file) {
+  try {
+    return platform::ModuleTextFromPath(file);
+  } catch (const Exception&) {
+    return file.native();
+  }
+}
+
 std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file) {
-  const std::string name = DisplayName(file);
+  const std::string name = JournalName(file);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error))
     throw Exception(name + ": no sales journal there (no such file, or not a regular file)");

@@ -47,4 +47,8 @@ struct JournalSale {
 std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name);
 std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file);
 
+// The name the messages of ReadSalesJournal give a journal file: its path in
+// CP1251, or its bytes as they are when the path has no CP1251 form.
+std::string JournalName(const std::filesystem::path& file);
+
 }  // namespace velnor

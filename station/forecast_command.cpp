@@ -17,6 +17,7 @@
 #include "station/table_printer.h"
 #include "ui/forecast_chart.h"
 #include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
 
 namespace velnor::station {
 
@@ -84,7 +85,13 @@ int RunForecast(OperatorContext& context, const Command& command, std::ostream& 
   const std::vector<JournalSale> sales = ReadSalesJournal(journal);
   const auto currentRules = ReadRules(context, current);
   const auto freshRules = ReadRules(context, fresh);
-  const Forecast forecast = MakeForecast(sales, *currentRules, *freshRules);
+  const Forecast forecast = [&] {
+    try {
+      return MakeForecast(sales, *currentRules, *freshRules);
+    } catch (const Exception& e) {
+      throw Exception(JournalName(journal) + ": " + e.what());
+    }
+  }();
   if (command.chartFile) SaveChart(forecast, *command.chartFile);
 
   out << "Журнал: " << journal.string() << "; продаж: " << sales.size();

@@ -117,6 +117,8 @@ class ForecastTest(unittest.TestCase):
         bad_journal = "\n".join(lines) + "\n"
         chart = os.path.join(self.station.dir, "no", "such", "dir", "f.png")
         cases = [
+            ("a sale the queries refuse", JOURNAL.replace(",40,40,", ",40,1e30,"), [self.journal], 1,
+             r"journal\.csv: sale of line 3: .*does not fit"),
             ("a bad journal line", bad_journal, [self.journal], 1,
              r"journal\.csv:3: litres 'x' is not a number of 0 or more"),
             ("no journal file", JOURNAL, [os.path.join(self.station.dir, "none.csv")], 1,
