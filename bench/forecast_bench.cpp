@@ -18,6 +18,7 @@
 #include "support/payment_catalogue.h"
 #include "tests/temp_dir.h"
 #include "velnor7/cp1251.h"
+#include "velnor7/format.h"
 #include "velnor7/numtext.h"
 
 namespace velnor::bench {
@@ -49,12 +50,7 @@ std::vector<JournalSale> WeekOfSales() {
 std::string JournalText(const std::vector<JournalSale>& sales) {
   std::string text = "moment,code,fuel,litres,quantity,amount,subtype,ka\n";
   for (const JournalSale& sale : sales) {
-    const DateParts date = DecodeDate(sale.moment);
-    const TimeParts time = DecodeTime(sale.moment);
-    char moment[32];
-    snprintf(moment, sizeof moment, "%04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
-             time.hour, time.minute, time.second);
-    text += std::string(moment) + "," + IntToStr(sale.code) + "," + Cp1251ToUtf8(sale.fuel) + "," +
+    text += FormatDateTime("yyyy-mm-dd hh:nn:ss", sale.moment) + "," + IntToStr(sale.code) + "," + Cp1251ToUtf8(sale.fuel) + "," +
             FloatToStr(sale.litres) + "," + FloatToStr(sale.quantity) + "," + FloatToStr(sale.amount) +
             ",\"" + Cp1251ToUtf8(sale.subType) + "\",0\n";
   }

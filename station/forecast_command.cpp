@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QString>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -18,17 +17,11 @@
 #include "ui/forecast_chart.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
+#include "velnor7/format.h"
 
 namespace velnor::station {
 
 namespace {
-
-std::string DateText(TDateTime moment) {
-  const DateParts date = DecodeDate(moment);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
-  return text;
-}
 
 // The rules of a file, as the engine reads them, leaving the file alone.
 std::unique_ptr<CDiscountList> ReadRules(OperatorContext& context, const std::filesystem::path& file) {
@@ -98,7 +91,8 @@ int RunForecast(OperatorContext& context, const Command& command, std::ostream& 
   if (!sales.empty()) {
     const auto [first, last] = std::minmax_element(
         sales.begin(), sales.end(), [](const auto& a, const auto& b) { return a.moment < b.moment; });
-    out << "; с " << DateText(first->moment) << " по " << DateText(last->moment);
+    out << "; с " << FormatDateTime("dd.mm.yyyy", first->moment) << " по "
+        << FormatDateTime("dd.mm.yyyy", last->moment);
   }
   out << "\nПравила в силе: " << current.string() << "\nНовые правила: " << fresh.string() << "\n\n";
   PrintForecast(forecast, out);
