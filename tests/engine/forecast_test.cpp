@@ -186,6 +186,19 @@ TEST_F(ForecastTest, AnOwnPriceSaleWithoutTheOwnPriceCallbackHasNoDiscount) {
   EXPECT_EQ(forecast.total.discountNow, 13740 - 1500);
 }
 
+// A till price above the base price gives a negative discount, rounded
+// away from zero like a positive one: 10.333 x (50.00 - 50.50) = -5.1665.
+TEST_F(ForecastTest, APriceAboveTheBaseGivesANegativeDiscount) {
+  context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double { return 50.5L; };
+  const Forecast forecast = MakeForecast(
+      Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+              u8"2026-12-14 12:00:00,1,А-92,10.333,10.333,521.82,,0\n"),
+      current, fresh);
+  EXPECT_EQ(forecast.total.discountNow, -517);
+  EXPECT_EQ(forecast.total.discountNew, -517);
+  EXPECT_EQ(Line(ForecastTotalCells(forecast.total)), "|Итого||1|10.33|516.65|-5.17|-5.17|0.00");
+}
+
 TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
   context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double {
     throw Exception("the till is offline");
