@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -523,9 +524,13 @@ void TfmConfig::ShowForecast() {
   Guarded([this] {
     const QString path = ChooseJournal();
     if (path.isEmpty()) return;
-    const Forecast forecast =
-        MakeForecast(ReadSalesJournal(std::filesystem::path(path.toStdString())), currentRules_,
-                     newRules_);
+    // A week of a busy station takes a moment to replay.
+    const Forecast forecast = [&] {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+      return MakeForecast(ReadSalesJournal(std::filesystem::path(path.toStdString())),
+                          currentRules_, newRules_);
+    }();
     TForecastForm form(forecast, QFileInfo(path).fileName());
     ShowChild(form);
   });
