@@ -98,8 +98,8 @@ protected:
     long double level;
     long double value;
   };
-  static void Add(CDiscountList& list, const testing::RuleSpec& spec, std::initializer_list<Row> rows) {
-    auto rule = MakeRule(spec);
+  static void Add(CDiscountList& list, const testing::RuleSpec& wanted, std::initializer_list<Row> rows) {
+    auto rule = MakeRule(wanted);
     for (const Row& row : rows) rule->SetItem(row.type, row.level, row.value);
     list.Append(std::move(rule));
   }
