@@ -50,9 +50,10 @@ std::vector<JournalSale> WeekOfSales() {
 std::string JournalText(const std::vector<JournalSale>& sales) {
   std::string text = "moment,code,fuel,litres,quantity,amount,subtype,ka\n";
   for (const JournalSale& sale : sales) {
-    text += FormatDateTime("yyyy-mm-dd hh:nn:ss", sale.moment) + "," + IntToStr(sale.code) + "," + Cp1251ToUtf8(sale.fuel) + "," +
-            FloatToStr(sale.litres) + "," + FloatToStr(sale.quantity) + "," + FloatToStr(sale.amount) +
-            ",\"" + Cp1251ToUtf8(sale.subType) + "\",0\n";
+    text += FormatDateTime("yyyy-mm-dd hh:nn:ss", sale.moment) + "," + IntToStr(sale.code) + "," +
+            Cp1251ToUtf8(sale.fuel) + "," + FloatToStr(sale.litres) + "," +
+            FloatToStr(sale.quantity) + "," + FloatToStr(sale.amount) + ",\"" +
+            Cp1251ToUtf8(sale.subType) + "\",0\n";
   }
   return text;
 }
@@ -107,7 +108,9 @@ void ForecastOfJournalFile(benchmark::State& state) {
   Report(state, forecast);
 }
 
-BENCHMARK(ForecastOfSales)->Name("Forecast/100000 sales/10000 rules")->Unit(benchmark::kMillisecond);
+BENCHMARK(ForecastOfSales)
+    ->Name("Forecast/100000 sales/10000 rules")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(ForecastOfJournalFile)
     ->Name("Forecast/journal file of 100000 sales/10000 rules")
     ->Unit(benchmark::kMillisecond);

@@ -62,10 +62,12 @@ int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, con
   // An own-price payment type of a host without the own-price callback has no
   // price to measure: its sales count at the base price.
   const HostContext& host = rules.Host();
-  if (!host.hostOwnPrice && host.catalogue && host.catalogue->FindByCode(sale.code).m_Kind == pkOwnPrice)
+  if (!host.hostOwnPrice && host.catalogue &&
+      host.catalogue->FindByCode(sale.code).m_Kind == pkOwnPrice)
     return 0;
   const long double price = SalePrice(rules, sale.code, 0, sale.fuel, sale.quantity, params);
-  const long double bonus = SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
+  const long double bonus =
+      SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
   return Hundredths(sale.litres * (basePrice - price) + bonus * basePrice);
 }
 
@@ -123,8 +125,9 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
 
 const std::vector<std::string>& ForecastColumnTitles() {
   static const std::vector<std::string> titles = {
-      "Код", "Вид оплаты", "ГСМ", "Продаж", "Литры", "По базовой цене",
-      "Скидка сейчас", "Скидка с новыми правилами", "Разница"};
+      "Код",    "Вид оплаты",      "ГСМ",           "Продаж",
+      "Литры",  "По базовой цене", "Скидка сейчас", "Скидка с новыми правилами",
+      "Разница"};
   return titles;
 }
 
@@ -133,8 +136,9 @@ std::string RoublesText(int64_t kopecks) { return FormatFixed(kopecks / 100.0L, 
 namespace {
 
 std::vector<std::string> FigureCells(const ForecastFigures& f) {
-  return {IntToStr(f.sales), FormatFixed(f.millilitres / 1000.0L, 2), RoublesText(f.baseMoney),
-          RoublesText(f.discountNow), RoublesText(f.discountNew), RoublesText(f.Difference())};
+  return {IntToStr(f.sales),          FormatFixed(f.millilitres / 1000.0L, 2),
+          RoublesText(f.baseMoney),   RoublesText(f.discountNow),
+          RoublesText(f.discountNew), RoublesText(f.Difference())};
 }
 
 }  // namespace

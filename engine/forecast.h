@@ -27,10 +27,10 @@ namespace velnor {
 
 struct ForecastFigures {
   int64_t sales = 0;
-  int64_t millilitres = 0;   // litres dispensed, each sale to 3 decimals
-  int64_t baseMoney = 0;     // kopecks at the base price
-  int64_t discountNow = 0;   // kopecks under the rules in force
-  int64_t discountNew = 0;   // kopecks under the new configuration
+  int64_t millilitres = 0;  // litres dispensed, each sale to 3 decimals
+  int64_t baseMoney = 0;    // kopecks at the base price
+  int64_t discountNow = 0;  // kopecks under the rules in force
+  int64_t discountNew = 0;  // kopecks under the new configuration
   int64_t Difference() const { return discountNew - discountNow; }
 
   void Add(const ForecastFigures& other);

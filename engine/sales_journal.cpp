@@ -50,7 +50,8 @@ std::vector<std::string> SplitFields(std::string_view line) {
       const size_t end = std::min(line.find(',', at), line.size());
       const std::string_view raw = line.substr(at, end - at);
       if (raw.find('"') != std::string_view::npos)
-        throw Exception("a quote inside an unquoted field (quote the whole field, \"\" for a quote)");
+        throw Exception(
+            "a quote inside an unquoted field (quote the whole field, \"\" for a quote)");
       field = TrimBlanks(raw);
       at = end;
     }
@@ -105,7 +106,8 @@ int32_t Code(const std::string& text) {
 long double Amount(const std::string& text, const char* column) {
   long double value = 0;
   if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0)
-    throw Exception(std::string(column) + " '" + Shown(text) + "' is not a number of 0 or more (decimal point)");
+    throw Exception(std::string(column) + " '" + Shown(text) +
+                    "' is not a number of 0 or more (decimal point)");
   return value;
 }
 
@@ -129,23 +131,28 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
   for (size_t i = 0; i < header.size(); ++i) {
     for (int c = 0; c < kColumns; ++c) {
       if (!SameTextCp1251(header[i], kColumnNames[c])) continue;
-      if (found[c]) throw Exception(std::string("the header names column ") + kColumnNames[c] + " twice");
+      if (found[c])
+        throw Exception(std::string("the header names column ") + kColumnNames[c] + " twice");
       found[c] = i;
     }
   }
   std::array<size_t, kColumns> positions{};
   std::string missing;
   for (int c = 0; c < kColumns; ++c) {
-    if (found[c]) positions[c] = *found[c];
-    else missing += std::string(missing.empty() ? "" : ", ") + kColumnNames[c];
+    if (found[c])
+      positions[c] = *found[c];
+    else
+      missing += std::string(missing.empty() ? "" : ", ") + kColumnNames[c];
   }
   if (!missing.empty())
-    throw Exception("the header line lacks the column(s) " + missing +
-                    "; a journal's header names moment,code,fuel,litres,quantity,amount,subtype,ka");
+    throw Exception(
+        "the header line lacks the column(s) " + missing +
+        "; a journal's header names moment,code,fuel,litres,quantity,amount,subtype,ka");
   return positions;
 }
 
-JournalSale ParseSale(const std::vector<std::string>& fields, const std::array<size_t, kColumns>& at) {
+JournalSale ParseSale(const std::vector<std::string>& fields,
+                      const std::array<size_t, kColumns>& at) {
   JournalSale sale;
   sale.moment = Moment(fields[at[kMoment]]);
   sale.code = Code(fields[at[kCode]]);

@@ -32,7 +32,7 @@ struct JournalSale {
   int line = 0;  // in the journal file, for messages
   TDateTime moment = 0;
   int32_t code = 0;
-  std::string fuel;     // CP1251
+  std::string fuel;  // CP1251
   long double litres = 0;
   long double quantity = 0;
   long double amount = 0;

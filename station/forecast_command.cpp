@@ -24,7 +24,8 @@ namespace velnor::station {
 namespace {
 
 // The rules of a file, as the engine reads them, leaving the file alone.
-std::unique_ptr<CDiscountList> ReadRules(OperatorContext& context, const std::filesystem::path& file) {
+std::unique_ptr<CDiscountList> ReadRules(OperatorContext& context,
+                                         const std::filesystem::path& file) {
   auto rules = std::make_unique<CDiscountList>(context.Host());
   rules->ReadFromFile(platform::ModuleTextFromPath(file));
   return rules;
@@ -59,7 +60,8 @@ void SaveChart(const Forecast& forecast, const std::string& file) {
     static char* argv[] = {name, option, platform, nullptr};
     application = std::make_unique<QGuiApplication>(argc, argv);
   } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    throw HostError("forecast: the chart needs a Qt GUI application, and this process runs another");
+    throw HostError(
+        "forecast: the chart needs a Qt GUI application, and this process runs another");
   }
   ui::SaveForecastChart(forecast, QString::fromStdString(file));
 }
@@ -69,8 +71,8 @@ void SaveChart(const Forecast& forecast, const std::string& file) {
 int RunForecast(OperatorContext& context, const Command& command, std::ostream& out) {
   const std::filesystem::path journal = command.files.front();
   const std::filesystem::path current = platform::PathFromModuleText(context.RuleFile());
-  const std::filesystem::path fresh =
-      command.rulesFile ? std::filesystem::path(*command.rulesFile) : context.Paths().windows / "NewBonus.ini";
+  const std::filesystem::path fresh = command.rulesFile ? std::filesystem::path(*command.rulesFile)
+                                                        : context.Paths().windows / "NewBonus.ini";
   if (!command.rulesFile && !std::filesystem::exists(fresh))
     throw HostError("forecast: no staged configuration " + fresh.string() +
                     "; name the new rules with --rules FILE");
@@ -89,12 +91,14 @@ int RunForecast(OperatorContext& context, const Command& command, std::ostream& 
 
   out << "Журнал: " << journal.string() << "; продаж: " << sales.size();
   if (!sales.empty()) {
-    const auto [first, last] = std::minmax_element(
-        sales.begin(), sales.end(), [](const auto& a, const auto& b) { return a.moment < b.moment; });
+    const auto [first, last] =
+        std::minmax_element(sales.begin(), sales.end(),
+                            [](const auto& a, const auto& b) { return a.moment < b.moment; });
     out << "; с " << FormatDateTime("dd.mm.yyyy", first->moment) << " по "
         << FormatDateTime("dd.mm.yyyy", last->moment);
   }
-  out << "\nПравила в силе: " << current.string() << "\nНовые правила: " << fresh.string() << "\n\n";
+  out << "\nПравила в силе: " << current.string() << "\nНовые правила: " << fresh.string()
+      << "\n\n";
   PrintForecast(forecast, out);
   out.flush();
   for (const std::string& note : forecast.notes)

@@ -29,7 +29,9 @@ QString Roubles(double value) {
   return QLocale(QLocale::Russian).toString(static_cast<qlonglong>(std::llround(value)));
 }
 
-QString SignedRoubles(double value) { return (value > 0 ? QStringLiteral("+") : QString()) + Roubles(value); }
+QString SignedRoubles(double value) {
+  return (value > 0 ? QStringLiteral("+") : QString()) + Roubles(value);
+}
 
 // An axis step of 1, 2 or 5 times a power of ten giving about five steps.
 double NiceStep(double span) {
@@ -46,7 +48,8 @@ std::vector<Bar> Bars(const Forecast& forecast) {
   std::vector<Bar> bars;
   for (const ForecastRow& row : forecast.payments) {
     if (row.figures.discountNow == 0 && row.figures.discountNew == 0) continue;
-    const QString name = row.payment.empty() ? QString::number(row.code) : FromModuleText(row.payment);
+    const QString name =
+        row.payment.empty() ? QString::number(row.code) : FromModuleText(row.payment);
     bars.push_back({name, row.figures.discountNow / 100.0, row.figures.discountNew / 100.0});
   }
   return bars;
@@ -94,7 +97,8 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
   // Room above the highest bar for two lines of values.
   while ((high - most) / (high - low) * plot.height() < 40) high += step;
   const auto y = [&](double value) {
-    return plot.bottom() - static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
+    return plot.bottom() -
+           static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
   };
 
   // The money axis: grid lines and their values.
@@ -144,17 +148,20 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
       if (!staggered) {
         painter.setPen(kInk);
         const int labelTop = values[k] >= 0 ? top - 18 : bottom + 2;
-        painter.drawText(QRect(left - 2, labelTop, barWidth + 4, 16), Qt::AlignCenter, Roubles(values[k]));
+        painter.drawText(QRect(left - 2, labelTop, barWidth + 4, 16), Qt::AlignCenter,
+                         Roubles(values[k]));
         continue;
       }
       // Both values centred over the pair, each in its bar's colour.
       const int pairTop = std::min({y(values[0]), y(values[1]), y(0)});
       const int pairBottom = std::max({y(values[0]), y(values[1]), y(0)});
       const bool above = std::max(values[0], values[1]) > 0;
-      const int line = above ? pairTop - 18 - (k == 1 ? 16 : 0) : pairBottom + 2 + (k == 1 ? 16 : 0);
+      const int line =
+          above ? pairTop - 18 - (k == 1 ? 16 : 0) : pairBottom + 2 + (k == 1 ? 16 : 0);
       painter.setPen(colours[k].darker(150));
-      painter.drawText(QRect(centre - static_cast<int>(group / 2), line, static_cast<int>(group), 16),
-                       Qt::AlignCenter, Roubles(values[k]));
+      painter.drawText(
+          QRect(centre - static_cast<int>(group / 2), line, static_cast<int>(group), 16),
+          Qt::AlignCenter, Roubles(values[k]));
     }
     painter.setPen(kInk);
     painter.setFont(nameFont);

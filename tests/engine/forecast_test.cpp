@@ -21,7 +21,8 @@
 //  6    12:00 terminal А-92 10 l            500.00     10 x 1.50 = 15.00 the same: 15.00
 //  7    12:00 can А-92 10 l                 500.00     0                 0
 //  8    09:00 cash А-95 10.333 l            619.98     10.333 x 1.20 = 12.3996 -> 12.40
-//                                                                        10.333 x 1.80 = 18.5994 -> 18.60
+//                                                                        10.333 x 1.80 = 18.5994
+//                                                                        -> 18.60
 //
 //  code fuel  sales litres   base     now     new     difference
 //  0    А-92  2      60.00   3000.00  80.00   30.00   -50.00
@@ -84,12 +85,16 @@ protected:
 
     Add(current, {.payment = 0, .gsm = kAllText, .begin = "0:00", .end = "23:59"},
         {{dtPercent, 0, 2}, {dtPercent, 40, 3}});
-    Add(current, {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
+    Add(current,
+        {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
         {{dtMoney, 0, 1}});
-    Add(fresh, {.payment = 0, .gsm = kAllText, .begin = "8:00", .end = "20:00"}, {{dtPercent, 0, 3}});
-    Add(fresh, {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
+    Add(fresh, {.payment = 0, .gsm = kAllText, .begin = "8:00", .end = "20:00"},
+        {{dtPercent, 0, 3}});
+    Add(fresh,
+        {.payment = 2, .gsm = "А-92", .params = SubType("Альфа"), .begin = "0:00", .end = "23:59"},
         {{dtMoney, 0, 1.5L}});
-    Add(fresh, {.payment = 2, .gsm = "А-92", .params = SubType("Бета"), .begin = "0:00", .end = "23:59"},
+    Add(fresh,
+        {.payment = 2, .gsm = "А-92", .params = SubType("Бета"), .begin = "0:00", .end = "23:59"},
         {{dtLitre, 20, 1}});
   }
 
@@ -98,7 +103,8 @@ protected:
     long double level;
     long double value;
   };
-  static void Add(CDiscountList& list, const testing::RuleSpec& wanted, std::initializer_list<Row> rows) {
+  static void Add(CDiscountList& list, const testing::RuleSpec& wanted,
+                  std::initializer_list<Row> rows) {
     auto rule = MakeRule(wanted);
     for (const Row& row : rows) rule->SetItem(row.type, row.level, row.value);
     list.Append(std::move(rule));
@@ -133,7 +139,8 @@ TEST_F(ForecastTest, GivesTheHandWorkedFiguresPerPaymentAndFuelAndInTotal) {
                                 "1|Терминал|А-92|1|10.00|500.00|15.00|15.00|0.00",
                                 "4|Ведомость +|А-92|2|55.00|2750.00|30.00|95.00|65.00",
                                 "5|Мерник|А-92|1|10.00|500.00|0.00|0.00|0.00"));
-  EXPECT_EQ(Line(ForecastTotalCells(forecast.total)), "|Итого||7|145.33|7369.98|137.40|158.60|21.20");
+  EXPECT_EQ(Line(ForecastTotalCells(forecast.total)),
+            "|Итого||7|145.33|7369.98|137.40|158.60|21.20");
   EXPECT_EQ(forecast.total.millilitres, 145333);
 
   std::vector<std::string> payments;
@@ -190,10 +197,10 @@ TEST_F(ForecastTest, AnOwnPriceSaleWithoutTheOwnPriceCallbackHasNoDiscount) {
 // away from zero like a positive one: 10.333 x (50.00 - 50.50) = -5.1665.
 TEST_F(ForecastTest, APriceAboveTheBaseGivesANegativeDiscount) {
   context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double { return 50.5L; };
-  const Forecast forecast = MakeForecast(
-      Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
-              u8"2026-12-14 12:00:00,1,А-92,10.333,10.333,521.82,,0\n"),
-      current, fresh);
+  const Forecast forecast =
+      MakeForecast(Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+                           u8"2026-12-14 12:00:00,1,А-92,10.333,10.333,521.82,,0\n"),
+                   current, fresh);
   EXPECT_EQ(forecast.total.discountNow, -517);
   EXPECT_EQ(forecast.total.discountNew, -517);
   EXPECT_EQ(Line(ForecastTotalCells(forecast.total)), "|Итого||1|10.33|516.65|-5.17|-5.17|0.00");

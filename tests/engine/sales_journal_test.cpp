@@ -28,17 +28,18 @@ std::vector<JournalSale> Parse(const std::string& text) {
 }
 
 TEST(SalesJournalTest, ReadsEveryColumnOfAGoodJournal) {
-  const std::vector<JournalSale> sales = Parse(
-      Utf8(u8"\xEF\xBB\xBF" u8"ka, amount ,fuel,shift,subtype,code,quantity,litres,moment\r\n"
-           u8"1,1283.75,А-92,7,\"ООО \"\"Альфа, юг\"\"\",104,25,25.5,2026-12-07 08:15:00\r\n"
-           u8"\r\n"
-           u8"0,  100 ,ДТ,7,,0,0,1.585,2026-12-31 23:59:59\n"));
+  const std::vector<JournalSale> sales =
+      Parse(Utf8(u8"\xEF\xBB\xBF"
+                 u8"ka, amount ,fuel,shift,subtype,code,quantity,litres,moment\r\n"
+                 u8"1,1283.75,А-92,7,\"ООО \"\"Альфа, юг\"\"\",104,25,25.5,2026-12-07 08:15:00\r\n"
+                 u8"\r\n"
+                 u8"0,  100 ,ДТ,7,,0,0,1.585,2026-12-31 23:59:59\n"));
   ASSERT_EQ(sales.size(), 2u);
   const JournalSale& first = sales[0];
   EXPECT_EQ(first.line, 2);
   EXPECT_EQ(first.moment, EncodeDate(2026, 12, 7) + EncodeTime(8, 15, 0));
   EXPECT_EQ(first.code, 104);
-  EXPECT_EQ(first.fuel, "А-92");                   // CP1251
+  EXPECT_EQ(first.fuel, "А-92");                  // CP1251
   EXPECT_EQ(first.subType, "ООО \"Альфа, юг\"");  // quotes, the comma and "" inside
   EXPECT_EQ(first.litres, 25.5L);
   EXPECT_EQ(first.quantity, 25);
@@ -53,9 +54,7 @@ TEST(SalesJournalTest, ReadsEveryColumnOfAGoodJournal) {
   EXPECT_FALSE(second.ka);
 }
 
-TEST(SalesJournalTest, AHeaderAloneIsAnEmptyJournal) {
-  EXPECT_TRUE(Parse(kHeader).empty());
-}
+TEST(SalesJournalTest, AHeaderAloneIsAnEmptyJournal) { EXPECT_TRUE(Parse(kHeader).empty()); }
 
 TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
   const struct {
@@ -80,7 +79,8 @@ TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
        "is no date and time of the calendar"},
       {"a code that is no integer", std::string(kHeader) + "2026-12-07 08:15:00,4a,A,1,1,1,,0\n",
        "week.csv:2: code '4a' is not an integer payment code"},
-      {"a code beyond 32 bits", std::string(kHeader) + "2026-12-07 08:15:00,4294967296,A,1,1,1,,0\n",
+      {"a code beyond 32 bits",
+       std::string(kHeader) + "2026-12-07 08:15:00,4294967296,A,1,1,1,,0\n",
        "code '4294967296' is not an integer payment code"},
       {"negative litres", std::string(kHeader) + "2026-12-07 08:15:00,0,A,-1,1,1,,0\n",
        "week.csv:2: litres '-1' is not a number of 0 or more"},
@@ -92,16 +92,19 @@ TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
        "week.csv:2: ka 'yes' is neither 0 nor 1"},
       {"an empty fuel", std::string(kHeader) + "2026-12-07 08:15:00,0,,1,1,1,,0\n",
        "week.csv:2: fuel is empty"},
-      {"a fuel outside CP1251", std::string(kHeader) + Utf8(u8"2026-12-07 08:15:00,0,燃料,1,1,1,,0\n"),
+      {"a fuel outside CP1251",
+       std::string(kHeader) + Utf8(u8"2026-12-07 08:15:00,0,燃料,1,1,1,,0\n"),
        "week.csv:2: fuel: "},
       {"a quote never closed", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa,0\n",
        "week.csv:2: a quoted field is not closed on its line"},
-      {"text after a closing quote", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa\"x,0\n",
+      {"text after a closing quote",
+       std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa\"x,0\n",
        "week.csv:2: text follows the closing quote of a field"},
       {"a stray quote", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,Al\"fa,0\n",
        "week.csv:2: a quote inside an unquoted field"},
       {"the fault on a later line",
-       std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,,0\n\n2026-12-07 08:16:00,0,A,x,1,1,,0\n",
+       std::string(kHeader) +
+           "2026-12-07 08:15:00,0,A,1,1,1,,0\n\n2026-12-07 08:16:00,0,A,x,1,1,,0\n",
        "week.csv:4: litres 'x'"},
   };
   for (const auto& c : cases) {
@@ -129,7 +132,8 @@ TEST(SalesJournalTest, AMissingFileOrADirectoryIsNamed) {
 TEST(SalesJournalTest, ReadsAJournalFile) {
   TempDir temp;
   const auto file = temp.Path() / "week.csv";
-  velnor::testing::WriteFileBytes(file, std::string(kHeader) + "2026-12-07 08:15:00,9,A,1,2,3,,0\n");
+  velnor::testing::WriteFileBytes(file,
+                                  std::string(kHeader) + "2026-12-07 08:15:00,9,A,1,2,3,,0\n");
   const std::vector<JournalSale> sales = ReadSalesJournal(file);
   ASSERT_EQ(sales.size(), 1u);
   EXPECT_EQ(sales[0].code, 9);

@@ -63,10 +63,10 @@ int LowestRow(const QImage& image, const QColor& colour) {
 }
 
 TEST(ForecastChartTest, BarsFollowTheDiscountsAndLeaveOutPaymentsWithoutOne) {
-  const QImage image = ForecastChart(WithPayments({Payment(0, "Наличные", 10000, 20000),
-                                                   Payment(5, "Мерник", 0, 0),
-                                                   Payment(2, "Товарные карты", 5000, 5000)}),
-                                     QSize(800, 450));
+  const QImage image =
+      ForecastChart(WithPayments({Payment(0, "Наличные", 10000, 20000), Payment(5, "Мерник", 0, 0),
+                                  Payment(2, "Товарные карты", 5000, 5000)}),
+                    QSize(800, 450));
   EXPECT_EQ(image.size(), QSize(800, 450));
   const int row = LowestRow(image, kForecastNowColour);
   ASSERT_GT(row, 300);
