@@ -44,19 +44,18 @@ TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, Q
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   layout->addWidget(table_, 1);
 
-  chart_ = new QLabel(this);
-  chart_->setObjectName(QStringLiteral("ForecastChart"));
-  chart_->setAlignment(Qt::AlignCenter);
-  const QImage chart = ForecastChart(forecast, QSize(900, 430));
-  chart_->setPixmap(QPixmap::fromImage(chart));
-  layout->addWidget(chart_);
+  auto* chart = new QLabel(this);
+  chart->setObjectName(QStringLiteral("ForecastChart"));
+  chart->setAlignment(Qt::AlignCenter);
+  chart->setPixmap(QPixmap::fromImage(ForecastChart(forecast, QSize(900, 430))));
+  layout->addWidget(chart);
 
-  notes_ = new QLabel(this);
-  notes_->setObjectName(QStringLiteral("ForecastNotes"));
-  notes_->setWordWrap(true);
-  notes_->setText(Texts(forecast.notes).join(QLatin1Char('\n')));
-  notes_->setVisible(!forecast.notes.empty());
-  layout->addWidget(notes_);
+  auto* notes = new QLabel(this);
+  notes->setObjectName(QStringLiteral("ForecastNotes"));
+  notes->setWordWrap(true);
+  notes->setText(Texts(forecast.notes).join(QLatin1Char('\n')));
+  notes->setVisible(!forecast.notes.empty());
+  layout->addWidget(notes);
 
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* close = buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole);

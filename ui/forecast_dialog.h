@@ -8,7 +8,6 @@
 
 #include "engine/forecast.h"
 
-class QLabel;
 class QTableWidget;
 
 namespace velnor::ui {
@@ -24,8 +23,6 @@ private:
   void FillTable(const Forecast& forecast);
 
   QTableWidget* table_;
-  QLabel* chart_;
-  QLabel* notes_;
 };
 
 }  // namespace velnor::ui
