@@ -4,16 +4,13 @@
 #include "support/arithmetic.h"
 #include "support/payment_catalogue.h"
 #include "support/rounding.h"
-#include "velnor7/exception.h"
 
 namespace velnor {
 
 namespace {
 
 uint8_t KindOf(const CDiscountList& rules, int32_t code) {
-  const CPayment* catalogue = rules.Host().catalogue;
-  if (!catalogue) throw Exception("The module is not initialised: Init has not been called");
-  return catalogue->FindByCode(code).m_Kind;
+  return rules.Host().Catalogue().FindByCode(code).m_Kind;
 }
 
 // The host callbacks take the empty fuel name as no text at all.

@@ -43,10 +43,7 @@ void OpenRegistryKey(ModuleState& state) {
 
 }  // namespace
 
-const CPayment& Catalogue(const ModuleState& state) {
-  if (!state.catalogue) throw Exception("The module is not initialised: Init has not been called");
-  return *state.catalogue;
-}
+const CPayment& Catalogue(const ModuleState& state) { return state.context.Catalogue(); }
 
 bool InitModule(ModuleState& state, bool loadFile, Variant* rules, int32_t mode,
                 THostPrice priceProc, THostRequest requestProc) {

@@ -7,6 +7,11 @@
 
 namespace velnor {
 
+const CPayment& HostContext::Catalogue() const {
+  if (!catalogue) throw Exception("The module is not initialised: Init has not been called");
+  return *catalogue;
+}
+
 Variant HostContext::Request(int32_t request, int32_t param) const {
   if (!hostRequest)
     throw Exception(Format("Host request %d: the host registered no request callback", {request}));

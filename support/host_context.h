@@ -29,6 +29,10 @@ struct HostContext {
   // The moment a sale is judged at.
   TDateTime Moment() const { return testClockSet ? testClock : clock->Now(); }
 
+  // The payment catalogue; raises until Init (or a tool standing in for it)
+  // has made one.
+  const CPayment& Catalogue() const;
+
   // Calls HostRequest with a fresh Variant and returns the answer; raises when
   // no request callback is registered.
   Variant Request(int32_t request, int32_t param) const;
