@@ -1,6 +1,7 @@
 #include "engine/rule_check.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <utility>
@@ -191,6 +192,10 @@ private:
   // the conflict test finds overlapping.
   void CheckOverlaps(const std::vector<bool>& applicable) {
     overlapNoted_.assign(applicable.size(), false);
+    decidedDays_.assign(applicable.size(), std::nullopt);
+    const int year = DecodeDate(host_.Moment()).year;
+    yearStart_ = EncodeDate(year, 1, 1);
+    yearEnd_ = EncodeDate(year + 1, 1, 1);
     std::map<std::pair<int32_t, std::string>, std::vector<int>> groups;
     for (int i = 0; i < rules_.Count(); ++i) {
       if (applicable[static_cast<size_t>(i)])
@@ -213,7 +218,7 @@ private:
     const std::optional<Variant> firstKey = ConflictKey(first), secondKey = ConflictKey(second);
     if (!firstKey || !secondKey || !VarEquals(*firstKey, *secondKey) || !first.Overlaps(second))
       return;
-    const Winners winners = WhereBothApply(first, second);
+    const Winners winners = WhereBothApply(earlier, later);
     if (!winners.earlier && !winners.later) return;
     const int loser = winners.later && !winners.earlier ? earlier : later;
     if (overlapNoted_[static_cast<size_t>(loser)]) return;
@@ -231,16 +236,49 @@ private:
     }
   }
 
+  // The days of the year of the context's moment that a rule's day list
+  // decides (in force, and a row for the day), in order; found once a rule.
+  const std::vector<TDateTime>& DecidedDays(int index) {
+    std::optional<std::vector<TDateTime>>& days = decidedDays_[static_cast<size_t>(index)];
+    if (!days) {
+      days.emplace();
+      const CDayList& list = rules_.Get(index)->m_DayList;
+      for (TDateTime day = yearStart_; list.m_Enabled && day < yearEnd_; day += 1) {
+        if (list.MatchDate(day) != DayVerdict::kUndecided) days->push_back(day);
+      }
+    }
+    return *days;
+  }
+
+  // The days on which the matching can judge two rules apart: each day either
+  // day list decides, and of each weekday one day that neither decides (on
+  // such days only the weekday and the time count).
+  std::vector<TDateTime> CandidateDays(int earlier, int later) {
+    const std::vector<TDateTime>& a = DecidedDays(earlier);
+    const std::vector<TDateTime>& b = DecidedDays(later);
+    std::vector<TDateTime> days;
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(days));
+    const size_t decided = days.size();
+    bool weekdays[8] = {};
+    for (TDateTime day = yearStart_; day < yearEnd_ && days.size() < decided + 7; day += 1) {
+      const int weekday = DayOfWeek(day);
+      if (weekdays[weekday] || std::binary_search(days.begin(), days.begin() + decided, day)) continue;
+      weekdays[weekday] = true;
+      days.push_back(day);
+    }
+    return days;
+  }
+
   // Asks the matching, at each minute either window begins (where any common
-  // minute of two windows lies) on every day of the year of the context's
-  // moment, which rule it chooses where both apply. Ties go to the earlier
-  // rule, as in the list.
-  Winners WhereBothApply(const CDiscount& earlier, const CDiscount& later) const {
+  // minute of two windows lies) on each candidate day, which rule it chooses
+  // where both apply. Ties go to the earlier rule, as in the list.
+  Winners WhereBothApply(int earlierIndex, int laterIndex) {
+    const CDiscount& earlier = *rules_.Get(earlierIndex);
+    const CDiscount& later = *rules_.Get(laterIndex);
     Winners winners;
     const Variant params = SaleParamsOf(earlier);
-    const int year = DecodeDate(host_.Moment()).year;
     const TDateTime times[] = {TimeOf(earlier.m_BegTime), TimeOf(later.m_BegTime)};
-    for (TDateTime day = EncodeDate(year, 1, 1); DecodeDate(day).year == year; day += 1) {
+    for (const TDateTime day : CandidateDays(earlierIndex, laterIndex)) {
       for (const TDateTime time : times) {
         const TimeParts minute = DecodeTime(time);
         const RuleQuery query{earlier.m_Payment, day + EncodeTime(minute.hour, minute.minute, 0),
@@ -262,6 +300,8 @@ private:
   std::map<int32_t, std::optional<std::vector<std::string>>> subTypes_;
   std::vector<RuleFinding> findings_;
   std::vector<bool> overlapNoted_;  // by rule: warned of an overlap
+  std::vector<std::optional<std::vector<TDateTime>>> decidedDays_;  // by rule
+  TDateTime yearStart_ = 0, yearEnd_ = 0;  // the year the overlaps are judged in
 };
 
 }  // namespace

@@ -40,9 +40,10 @@ struct RuleFinding {
 //   payment type;
 // - warning: two enabled rules of one payment position, fuel and sub-type
 //   that overlap (as the rule list's conflict test of Store finds them); the
-//   engine's matching is asked, at every minute either window begins on each
-//   day of the year of the context's moment, which rule it chooses where both
-//   apply, and the finding goes to the rule that loses (or, when each wins
+//   engine's matching is asked, at every minute either window begins, on
+//   each day of the year of the context's moment that either day list
+//   decides and on one other day of each weekday, which rule it chooses where
+//   both apply, and the finding goes to the rule that loses (or, when each wins
 //   somewhere, to the later one) and names the winner; a rule gets one such
 //   warning, for the first rule in list order it is found to lose to;
 // - error: a percentage row below 0 or of 100 and more; a money row below 0,
