@@ -20,4 +20,13 @@ inline bool InitializeBenchmarks(int argc, char** argv) {
   return !benchmark::ReportUnrecognizedArguments(count, args.data());
 }
 
+// The whole main of a benchmark program whose benchmarks register
+// themselves: 1 after an unknown flag.
+inline int RunBenchmarks(int argc, char** argv) {
+  if (!InitializeBenchmarks(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace velnor::bench

@@ -118,9 +118,4 @@ BENCHMARK(ForecastOfJournalFile)
 }  // namespace
 }  // namespace velnor::bench
 
-int main(int argc, char** argv) {
-  if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velnor::bench::RunBenchmarks(argc, argv); }

@@ -45,9 +45,4 @@ BENCHMARK(AllDayRules)->Name("RuleCheck/all day")->Arg(100)->Arg(10000)->Unit(be
 }  // namespace
 }  // namespace velnor::bench
 
-int main(int argc, char** argv) {
-  if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velnor::bench::RunBenchmarks(argc, argv); }

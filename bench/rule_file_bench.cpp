@@ -130,9 +130,4 @@ BENCHMARK(LoadDefaulted)->ArgName("rules")->Arg(100000)->Unit(benchmark::kMillis
 }  // namespace
 }  // namespace velnor::bench
 
-int main(int argc, char** argv) {
-  if (!velnor::bench::InitializeBenchmarks(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return velnor::bench::RunBenchmarks(argc, argv); }

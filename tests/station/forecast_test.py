@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from station_fixture import MONEY, PERCENT, Rule, Station, main, rule_file_text
+from station_fixture import MONEY, PERCENT, Rule, Station, main, rule_file_text, snapshot
 
 CONF = ("payment 0 Наличные\npayment 4 Ведомость +\npayment 1 Терминал\n"
         "fuel А-92 50\nfuel А-95 60\nown А-92 1 48.50\n")
@@ -49,17 +49,6 @@ def table(lines):
     start = next(i for i, line in enumerate(lines) if line.startswith("Код"))
     assert set(lines[start + 1]) == {"-"}, lines
     return [" ".join(line.split()) for line in lines[start + 2:]]
-
-
-def snapshot(directory):
-    """Every file under `directory` with its bytes."""
-    files = {}
-    for root, _, names in os.walk(directory):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                files[os.path.relpath(path, directory)] = f.read()
-    return files
 
 
 def png_size(path):

@@ -6,7 +6,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from station_fixture import MONEY, PERCENT, Rule, Station, main
+from station_fixture import MONEY, PERCENT, Rule, Station, main, snapshot
 
 CONF = """payment 0 Наличные
 payment 2 Товарные карты
@@ -42,17 +42,6 @@ CLEAN = [
     Rule(0, [(0, 1, MONEY)], begin="22:00:00", end="5:59:00"),
     Rule(2, [(0, 4, PERCENT)], fuel="ДТ", sub="ООО Альфа"),
 ]
-
-
-def snapshot(directory):
-    """Every file under `directory` with its bytes and modification time."""
-    files = {}
-    for root, _, names in os.walk(directory):
-        for name in names:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                files[path] = (f.read(), os.stat(path).st_mtime_ns)
-    return files
 
 
 class RuleCheckTest(unittest.TestCase):

@@ -303,6 +303,18 @@ class Station:
             db.close()
 
 
+def snapshot(directory):
+    """Every file under `directory` with its bytes and modification time, to
+    show that a command changed nothing."""
+    files = {}
+    for root, _, names in os.walk(directory):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files[path] = (f.read(), os.stat(path).st_mtime_ns)
+    return files
+
+
 def record_stem(code, fuel, level, text, ka=False, sub=None):
     """The name of a sale total record without its final letter."""
     parts = [f"BS_{code}"] + ([sub] if sub else []) + [fuel, _number(level), text,
