@@ -17,15 +17,15 @@ namespace {
 
 using testing::FakeHost;
 using testing::MakeRule;
-using testing::RuleSpec;
+using testing::RuleFields;
 using testing::SubType;
 
 class DiscountListTest : public ::testing::Test {
 protected:
   // Appends rules unchecked and returns them in list order.
-  std::vector<CDiscount*> Fill(std::initializer_list<RuleSpec> rulesWanted) {
+  std::vector<CDiscount*> Fill(std::initializer_list<RuleFields> rulesWanted) {
     std::vector<CDiscount*> rules;
-    for (const RuleSpec& wanted : rulesWanted) rules.push_back(&list.Append(MakeRule(wanted)));
+    for (const RuleFields& wanted : rulesWanted) rules.push_back(&list.Append(MakeRule(wanted)));
     return rules;
   }
   std::vector<CDiscount*> Rules() {
@@ -78,7 +78,7 @@ TEST_F(DiscountListTest, StoreChecksForConflictsWhenAppending) {
   const Variant null = Variant::Null();
   const struct {
     const char* label;
-    RuleSpec existing, fresh;
+    RuleFields existing, fresh;
     CDiscountList::StoreResult result;
   } cases[] = {
       {"identical enabled rule", {}, {}, CDiscountList::kConflict},

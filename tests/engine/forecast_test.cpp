@@ -103,7 +103,7 @@ protected:
     long double level;
     long double value;
   };
-  static void Add(CDiscountList& list, const testing::RuleSpec& wanted,
+  static void Add(CDiscountList& list, const testing::RuleFields& wanted,
                   std::initializer_list<Row> rows) {
     auto rule = MakeRule(wanted);
     for (const Row& row : rows) rule->SetItem(row.type, row.level, row.value);

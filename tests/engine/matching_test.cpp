@@ -47,7 +47,7 @@ protected:
     clock.Set(date + Time(time));
   }
 
-  CDiscount& Add(const testing::RuleSpec& wanted) { return rules.Append(MakeRule(wanted)); }
+  CDiscount& Add(const testing::RuleFields& wanted) { return rules.Append(MakeRule(wanted)); }
 
   FakeHost fakeHost;
   platform::FixedClock clock;

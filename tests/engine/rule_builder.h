@@ -28,7 +28,7 @@ inline TDateTime Time(std::string_view text) {
 // A one-element sub-type array, as the editor and the file loader store it.
 inline Variant SubType(const std::string& name) { return Variant::ArrayOf({Variant(name)}); }
 
-struct RuleSpec {
+struct RuleFields {
   int32_t payment = 1;
   std::string gsm = "АИ-92";
   Variant params = SubType(kAllText);
@@ -38,7 +38,7 @@ struct RuleSpec {
   bool enabled = true;
 };
 
-inline std::unique_ptr<CDiscount> MakeRule(const RuleSpec& wanted) {
+inline std::unique_ptr<CDiscount> MakeRule(const RuleFields& wanted) {
   auto rule = std::make_unique<CDiscount>();
   rule->m_Payment = wanted.payment;
   rule->m_Gsm = wanted.gsm;

@@ -29,7 +29,7 @@ namespace {
 
 using testing::FakeHost;
 using testing::MakeRule;
-using testing::RuleSpec;
+using testing::RuleFields;
 using testing::SubType;
 using testing::Time;
 
@@ -46,7 +46,7 @@ struct Row {
 };
 
 struct CheckedRule {
-  RuleSpec spec;
+  RuleFields fields;
   std::vector<Row> rows = {};     // appended as given, repeated levels too
   std::vector<CDate> listed = {};  // an enabled day list when there is any
 };
@@ -63,19 +63,19 @@ constexpr auto kError = FindingSeverity::kError;
 constexpr auto kWarning = FindingSeverity::kWarning;
 constexpr auto kNote = FindingSeverity::kNote;
 
-RuleSpec With(RuleSpec spec, const char* begin, const char* end) {
-  spec.begin = begin;
-  spec.end = end;
-  return spec;
+RuleFields With(RuleFields fields, const char* begin, const char* end) {
+  fields.begin = begin;
+  fields.end = end;
+  return fields;
 }
 
 // Built on first use: the rules' defaults read the engine's wildcard text.
 const std::vector<CheckCase>& Cases() {
   // Rules of the host below: cash (position 0), the statement with its
   // contractor (1), the contract (2).
-  const RuleSpec kCashDay{.payment = 0, .gsm = "ВСЕ", .begin = "06:00", .end = "21:59"};
-  const RuleSpec kCashNight{.payment = 0, .gsm = "ВСЕ", .begin = "22:00", .end = "05:59"};
-  const RuleSpec kStatement{.payment = 1, .gsm = "ДТ", .params = SubType("ООО Альфа"),
+  const RuleFields kCashDay{.payment = 0, .gsm = "ВСЕ", .begin = "06:00", .end = "21:59"};
+  const RuleFields kCashNight{.payment = 0, .gsm = "ВСЕ", .begin = "22:00", .end = "05:59"};
+  const RuleFields kStatement{.payment = 1, .gsm = "ДТ", .params = SubType("ООО Альфа"),
                             .begin = "00:00", .end = "23:59:59"};
   static const std::vector<CheckCase> cases = {
     {"CleanListGivesNone",
@@ -193,7 +193,7 @@ protected:
   }
 
   void Add(const CheckedRule& wanted) {
-    CDiscount& rule = rules.Append(MakeRule(wanted.spec));
+    CDiscount& rule = rules.Append(MakeRule(wanted.fields));
     for (const Row& row : wanted.rows) rule.AddItem(row.type, row.level, row.value);
     for (const CDate& date : wanted.listed) rule.m_DayList.m_Dates.emplace_back(date);
     rule.m_DayList.m_Enabled = !wanted.listed.empty();

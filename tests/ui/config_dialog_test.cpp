@@ -73,7 +73,7 @@ struct Row {
   long double value;
 };
 
-struct RuleSpec {
+struct RuleFields {
   int32_t payment = 0;
   const char* gsm = "А-92";
   const char* sub = "ВСЕ";  // nullptr: m_Params Null
@@ -87,7 +87,7 @@ struct RuleSpec {
   bool datesEnabled = false;
 };
 
-std::unique_ptr<CDiscount> MakeRule(const RuleSpec& wanted) {
+std::unique_ptr<CDiscount> MakeRule(const RuleFields& wanted) {
   auto rule = std::make_unique<CDiscount>();
   rule->m_Payment = wanted.payment;
   rule->m_Gsm = M(wanted.gsm);
@@ -105,7 +105,7 @@ std::unique_ptr<CDiscount> MakeRule(const RuleSpec& wanted) {
   return rule;
 }
 
-void Add(CDiscountList& list, const RuleSpec& wanted) { list.Append(MakeRule(wanted)); }
+void Add(CDiscountList& list, const RuleFields& wanted) { list.Append(MakeRule(wanted)); }
 
 // The dialog with its file dialogs answered by the test.
 class FileChoosingConfig : public TfmConfig {
@@ -477,7 +477,7 @@ TEST_F(ConfigDialogTest, RowTextsFollowTheSortedRules) {
 // --- Marking identical rules -------------------------------------------------
 
 TEST(RulesIdenticalTest, EveryComparedPartCountsExceptTheSubPayment) {
-  const RuleSpec base{.payment = 1,
+  const RuleFields base{.payment = 1,
                       .gsm = "А-92",
                       .sub = "Альфа",
                       .rows = {{1, 0, 5}, {2, 10, 1.5}},
@@ -485,32 +485,32 @@ TEST(RulesIdenticalTest, EveryComparedPartCountsExceptTheSubPayment) {
                       .datesEnabled = true};
   struct Case {
     const char* change;
-    RuleSpec other;
+    RuleFields other;
     bool identical;
   };
   auto with = [&](auto change) {
-    RuleSpec wanted = base;
+    RuleFields wanted = base;
     change(wanted);
     return wanted;
   };
   const Case cases[] = {
       {"nothing", base, true},
-      {"sub-payment", with([](RuleSpec& s) { s.sub = "Бета"; }), true},
-      {"sub-payment Null", with([](RuleSpec& s) { s.sub = nullptr; }), true},
-      {"dates in another order", with([](RuleSpec& s) { s.dates = {{8, 3, false}, {23, 2, true}}; }), true},
-      {"a tick", with([](RuleSpec& s) { s.dates = {{23, 2, false}, {8, 3, false}}; }), false},
-      {"a date more", with([](RuleSpec& s) { s.dates.push_back({9, 5, false}); }), false},
-      {"another day", with([](RuleSpec& s) { s.dates = {{24, 2, true}, {8, 3, false}}; }), false},
-      {"day list not in force", with([](RuleSpec& s) { s.datesEnabled = false; }), false},
-      {"a threshold", with([](RuleSpec& s) { s.rows = {{1, 0, 5}, {2, 10, 1.6}}; }), false},
-      {"a row type", with([](RuleSpec& s) { s.rows = {{1, 0, 5}, {0, 10, 1.5}}; }), false},
-      {"a row less", with([](RuleSpec& s) { s.rows = {{1, 0, 5}}; }), false},
-      {"payment", with([](RuleSpec& s) { s.payment = 2; }), false},
-      {"fuel case", with([](RuleSpec& s) { s.gsm = "а-92"; }), false},
-      {"begin seconds", with([](RuleSpec& s) { s.begin = "08:00:30"; }), false},
-      {"end", with([](RuleSpec& s) { s.end = "20:01"; }), false},
-      {"weekdays", with([](RuleSpec& s) { s.days = 0x7F; }), false},
-      {"enabled", with([](RuleSpec& s) { s.enabled = false; }), false},
+      {"sub-payment", with([](RuleFields& s) { s.sub = "Бета"; }), true},
+      {"sub-payment Null", with([](RuleFields& s) { s.sub = nullptr; }), true},
+      {"dates in another order", with([](RuleFields& s) { s.dates = {{8, 3, false}, {23, 2, true}}; }), true},
+      {"a tick", with([](RuleFields& s) { s.dates = {{23, 2, false}, {8, 3, false}}; }), false},
+      {"a date more", with([](RuleFields& s) { s.dates.push_back({9, 5, false}); }), false},
+      {"another day", with([](RuleFields& s) { s.dates = {{24, 2, true}, {8, 3, false}}; }), false},
+      {"day list not in force", with([](RuleFields& s) { s.datesEnabled = false; }), false},
+      {"a threshold", with([](RuleFields& s) { s.rows = {{1, 0, 5}, {2, 10, 1.6}}; }), false},
+      {"a row type", with([](RuleFields& s) { s.rows = {{1, 0, 5}, {0, 10, 1.5}}; }), false},
+      {"a row less", with([](RuleFields& s) { s.rows = {{1, 0, 5}}; }), false},
+      {"payment", with([](RuleFields& s) { s.payment = 2; }), false},
+      {"fuel case", with([](RuleFields& s) { s.gsm = "а-92"; }), false},
+      {"begin seconds", with([](RuleFields& s) { s.begin = "08:00:30"; }), false},
+      {"end", with([](RuleFields& s) { s.end = "20:01"; }), false},
+      {"weekdays", with([](RuleFields& s) { s.days = 0x7F; }), false},
+      {"enabled", with([](RuleFields& s) { s.enabled = false; }), false},
   };
   const auto left = MakeRule(base);
   for (const Case& c : cases) {

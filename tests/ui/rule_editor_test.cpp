@@ -180,7 +180,7 @@ protected:
     dialog->show();
   }
   // `wanted.gsm` is UTF-8, as every literal of this file.
-  CDiscount& AddRule(CDiscountList& list, velnor::testing::RuleSpec wanted) {
+  CDiscount& AddRule(CDiscountList& list, velnor::testing::RuleFields wanted) {
     wanted.gsm = M(wanted.gsm.c_str());
     return list.Append(MakeRule(wanted));
   }
