@@ -25,6 +25,8 @@ bool IsAllDay(TDateTime begin, TDateTime end);
 
 // Every weekday, as a rule stores it (bit 0x80 belongs to no weekday).
 inline constexpr uint8_t kAllWeekdays = 255;
+// The seven bits that stand for weekdays.
+inline constexpr uint8_t kWeekdayBits = 0x7F;
 
 // The bit of a weekday number (1 = Sunday ... 7 = Saturday) in a rule's
 // weekday set: Monday 0x01 ... Saturday 0x20, Sunday 0x40. 0 for other numbers.

@@ -62,6 +62,12 @@ bool InWindow(TDateTime t, TDateTime begin, TDateTime end) {
 
 }  // namespace
 
+bool CDiscount::WindowIsEmpty() const {
+  return CompareTime(m_BegTime, m_EndTime) == TimeOrder::kSame;
+}
+
+bool CDiscount::HasWeekday() const { return (m_Days & kWeekdayBits) != 0; }
+
 bool CDiscount::Overlaps(const CDiscount& other) const {
   const CDiscount& e = *this;
   const CDiscount& n = other;
@@ -69,9 +75,7 @@ bool CDiscount::Overlaps(const CDiscount& other) const {
   if ((n.m_Days & e.m_Days) == 0 && !n.m_DayList.Intersects(e.m_DayList)) return false;
   // Two windows share a minute exactly when one holds the first minute of the
   // other; a window without minutes shares none.
-  if (CompareTime(e.m_BegTime, e.m_EndTime) == TimeOrder::kSame ||
-      CompareTime(n.m_BegTime, n.m_EndTime) == TimeOrder::kSame)
-    return false;
+  if (e.WindowIsEmpty() || n.WindowIsEmpty()) return false;
   return InWindow(n.m_BegTime, e.m_BegTime, e.m_EndTime) || InWindow(e.m_BegTime, n.m_BegTime, n.m_EndTime);
 }
 

@@ -52,6 +52,11 @@ public:
   // Rows in ascending level order (a selection sort: equal levels may change
   // their relative order, which FindRow's tie rule observes).
   void SortItems();
+  // Whether the daily window begins and ends in the same minute, so that it
+  // holds none and the rule never matches; raises for an invalid time.
+  bool WindowIsEmpty() const;
+  // Whether some weekday is switched on.
+  bool HasWeekday() const;
   // Whether this rule and `other` can apply at the same moment: both enabled,
   // a common weekday or a day ticked in both day lists, and windows that share
   // a minute (windows that only touch do not overlap).

@@ -15,16 +15,14 @@ namespace velnor {
 
 namespace {
 
-// Whole hundredths (kopecks) or thousandths (millilitres) of `value`, halves
+// `value` in whole units of 10^-decimals (kopecks: 2, millilitres: 3), halves
 // away from zero: RoundN's bias on the magnitude, the sign kept.
-int64_t Hundredths(long double value) {
-  const int64_t units = std::llroundl(RoundN(2, std::fabs(value)) * 100);
+int64_t WholeUnits(long double value, int8_t decimals) {
+  const int64_t units =
+      std::llroundl(RoundN(decimals, std::fabs(value)) * std::pow(10.0L, decimals));
   return value < 0 ? -units : units;
 }
-int64_t Thousandths(long double value) {
-  const int64_t units = std::llroundl(RoundN(3, std::fabs(value)) * 1000);
-  return value < 0 ? -units : units;
-}
+int64_t Kopecks(long double money) { return WholeUnits(money, 2); }
 
 // Collects the boxes the rule matching shows during a replay, one note per
 // distinct text, and answers each with its default button.
@@ -62,13 +60,12 @@ int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, con
   // An own-price payment type of a host without the own-price callback has no
   // price to measure: its sales count at the base price.
   const HostContext& host = rules.Host();
-  if (!host.hostOwnPrice && host.catalogue &&
-      host.catalogue->FindByCode(sale.code).m_Kind == pkOwnPrice)
+  if (!host.hostOwnPrice && host.Catalogue().FindByCode(sale.code).m_Kind == pkOwnPrice)
     return 0;
   const long double price = SalePrice(rules, sale.code, 0, sale.fuel, sale.quantity, params);
   const long double bonus =
       SaleBonus(rules, sale.code, sale.code % 100, sale.fuel, sale.quantity, params);
-  return Hundredths(sale.litres * (basePrice - price) + bonus * basePrice);
+  return Kopecks(sale.litres * (basePrice - price) + bonus * basePrice);
 }
 
 }  // namespace
@@ -99,8 +96,8 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
         const long double basePrice = current.FuelPrice(sale.fuel);
         ForecastFigures figures;
         figures.sales = 1;
-        figures.millilitres = Thousandths(sale.litres);
-        figures.baseMoney = Hundredths(sale.litres * basePrice);
+        figures.millilitres = WholeUnits(sale.litres, 3);
+        figures.baseMoney = Kopecks(sale.litres * basePrice);
         figures.discountNow = DiscountKopecks(current, sale, params, basePrice);
         figures.discountNew = DiscountKopecks(fresh, sale, params, basePrice);
         byFuel[{sale.code, sale.fuel}].Add(figures);

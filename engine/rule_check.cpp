@@ -25,19 +25,6 @@ std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
 // Money as the sale descriptions write it: "1.50р".
 std::string MoneyText(long double value) { return Format("%1.2f", {value}) + "р"; }
 
-// A rule's day list has a day switched on that is in force.
-bool HasDayListedOn(const CDayList& days) {
-  if (!days.m_Enabled) return false;
-  return std::any_of(days.m_Dates.begin(), days.m_Dates.end(),
-                     [](const CDateRow& row) { return row.m_Date.m_Checked; });
-}
-
-bool HasWeekday(uint8_t days) {
-  for (int day = 1; day <= 7; ++day) {
-    if (days & WeekdayBit(day)) return true;
-  }
-  return false;
-}
 
 // The sub-type a rule names, or nothing for any sub-type (Null, "ВСЕ") and for
 // a condition that names no text.
@@ -109,13 +96,13 @@ private:
   // one. False when the rule can never apply or is disabled.
   bool CheckCanApply(int index, const CDiscount& rule) {
     bool can = true;
-    if (CompareTime(rule.m_BegTime, rule.m_EndTime) == TimeOrder::kSame) {
+    if (rule.WindowIsEmpty()) {
       Add(FindingSeverity::kError, index,
           "период с " + TimeText(rule.m_BegTime) + " по " + TimeText(rule.m_EndTime) +
               " начинается там, где кончается: правило не действует");
       can = false;
     }
-    if (!HasWeekday(rule.m_Days) && !HasDayListedOn(rule.m_DayList)) {
+    if (!rule.HasWeekday() && !rule.m_DayList.HasTickedDay()) {
       Add(FindingSeverity::kError, index,
           "не отмечены ни дни недели, ни даты списка: правило не действует");
       can = false;

@@ -12,8 +12,6 @@
 namespace velnor {
 namespace {
 
-constexpr uint8_t kWeekdayBits = 0x7F;
-
 // The string a sub-type condition (a rule's or a sale's) holds at index 0;
 // nullptr for Null and for anything whose comparison converts or raises.
 const std::string* SubTypeText(const Variant& params) {
@@ -22,23 +20,12 @@ const std::string* SubTypeText(const Variant& params) {
   return first.IsString() ? &first.StringRef() : nullptr;
 }
 
-// Whether the rule's window holds no minute, so that it never matches; raises
-// for an invalid window time.
-bool EmptyWindow(const CDiscount& rule) {
-  return CompareTime(rule.m_BegTime, rule.m_EndTime) == TimeOrder::kSame;
-}
-
-bool DayListCanApply(const CDayList& days) {
-  return days.m_Enabled && std::any_of(days.m_Dates.begin(), days.m_Dates.end(),
-                                       [](const CDateRow& row) { return row.m_Date.m_Checked; });
-}
-
 // The most the moment can add to a rule's score; 0 when the rule matches at
 // no moment.
 int BestTimeScore(const CDiscount& rule) {
-  if (!rule.m_Enabled || EmptyWindow(rule)) return 0;
-  return ((rule.m_Days & kWeekdayBits) != 0 ? kScoreWeekday : 0) +
-         (DayListCanApply(rule.m_DayList) ? kScoreDayListOn : 0);
+  if (!rule.m_Enabled || rule.WindowIsEmpty()) return 0;
+  return (rule.HasWeekday() ? kScoreWeekday : 0) +
+         (rule.m_DayList.HasTickedDay() ? kScoreDayListOn : 0);
 }
 
 // Whether a moment is one the matching can judge (the scan raises otherwise).

@@ -39,6 +39,15 @@ psql "$uri" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE azs" >/dev/null
 passfile=$work/pgpass
 (umask 077 && printf '*:*:azs:velnor:%s\n' "$password" >"$passfile")
 station_db="postgresql://velnor@/azs?host=$server&passfile=$passfile"
+# Waits for the process desk $1 runs in the background (pids), stopping the
+# demo with the desk's output file $2 when $3 failed there.
+wait_desk() {
+  if ! wait "${pids[$(($1 - 1))]}"; then
+    cat "$work/desk$1/$2" >&2
+    echo "$0: $3 of desk $1 failed" >&2
+    exit 1
+  fi
+}
 psql_station() { psql "$station_db" -X -q -v ON_ERROR_STOP=1 "$@"; }
 echo "База станции: $station_db"
 echo "Пароль в файле $passfile (права 0600), не в station.conf."
@@ -74,13 +83,7 @@ for d in $(seq 1 $desks); do
   "$host" --station "$work/desk$d" run "$work/desk$d/journal.txt" >"$work/desk$d/run.out" 2>&1 &
   pids+=($!)
 done
-for d in $(seq 1 $desks); do
-  if ! wait "${pids[$((d - 1))]}"; then
-    cat "$work/desk$d/run.out" >&2
-    echo "$0: desk $d failed" >&2
-    exit 1
-  fi
-done
+for d in $(seq 1 $desks); do wait_desk "$d" run.out "the sales"; done
 
 # What each desk recorded, from its own registry before the close: one line
 # per sale total, "<name> <litres> <discount litres> <money>".
@@ -108,11 +111,7 @@ for d in $(seq 1 $desks); do
   pids+=($!)
 done
 for d in $(seq 1 $desks); do
-  if ! wait "${pids[$((d - 1))]}"; then
-    cat "$work/desk$d/close.out" >&2
-    echo "$0: the close of desk $d failed" >&2
-    exit 1
-  fi
+  wait_desk "$d" close.out "the close"
   left=$("$host" --station "$work/desk$d" totals | wc -l)
   echo "Касса $d: смена закрыта, в реестре кассы осталось итогов: $left"
 done

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string_view>
 
+#include "postgres/connection.h"
 #include "station/module_text.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/currency.h"
@@ -13,6 +14,9 @@
 namespace velnor::station {
 
 namespace {
+
+// Standard SQL quoting: SQLite reads it as PostgreSQL does.
+using postgres::QuoteIdentifier;
 
 // Unquoted, as every statement on the station tables names them: PostgreSQL
 // keeps such names in lower case, SQLite ignores their case.
@@ -34,16 +38,6 @@ std::vector<std::string> SplitKeyFields(const std::string& keyFields) {
     if (semicolon == std::string::npos) return names;
     start = semicolon + 1;
   }
-}
-
-// An SQL identifier in double quotes.
-std::string Quoted(const std::string& name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }
 
 DbValue KeyValue(const Variant& value) {
@@ -191,7 +185,7 @@ void BonusTableDataSet::Open() {
   fields_.clear();
   for (size_t i = 0; i < columns.size(); ++i) fields_.push_back(std::make_unique<Field>(*this, i, columns[i]));
   selectList_ = db->RowId();
-  for (const auto& field : fields_) selectList_ += ", " + Quoted(field->SqlName());
+  for (const auto& field : fields_) selectList_ += ", " + QuoteIdentifier(field->SqlName());
   values_.assign(columns.size(), DbValue());
   changed_.assign(columns.size(), false);
   db_ = std::move(db);
@@ -286,7 +280,7 @@ bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyV
   std::vector<DbValue> parameters;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i > 0) where += " AND ";
-    where += Quoted(keys[i]->SqlName());
+    where += QuoteIdentifier(keys[i]->SqlName());
     if (values[i]->IsNull() || values[i]->IsEmpty()) {
       where += " IS NULL";
     } else {
@@ -350,7 +344,7 @@ void BonusTableDataSet::Post() {
     if (mode_ == Mode::Insert) {
       std::string columns, placeholders;
       for (size_t k = 0; k < changed.size(); ++k) {
-        columns += (k ? ", " : "") + Quoted(fields_[changed[k]]->SqlName());
+        columns += (k ? ", " : "") + QuoteIdentifier(fields_[changed[k]]->SqlName());
         placeholders += (k ? ", $" : "$") + std::to_string(k + 1);
       }
       const std::string insert = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
@@ -362,7 +356,7 @@ void BonusTableDataSet::Post() {
     } else if (!changed.empty()) {
       std::string assignments;
       for (size_t k = 0; k < changed.size(); ++k)
-        assignments += (k ? ", " : "") + Quoted(fields_[changed[k]]->SqlName()) + " = $" + std::to_string(k + 1);
+        assignments += (k ? ", " : "") + QuoteIdentifier(fields_[changed[k]]->SqlName()) + " = $" + std::to_string(k + 1);
       parameters.emplace_back(std::in_place_type<int64_t>, *rowid_);
       db_->Query("UPDATE " + table + " SET " + assignments + " WHERE " + db_->RowId() + " = $" +
                      std::to_string(parameters.size()),

@@ -80,7 +80,4 @@ private:
   bool done_ = false;
 };
 
-// An SQL identifier in double quotes.
-std::string QuoteIdentifier(const std::string& name);
-
 }  // namespace velnor::station

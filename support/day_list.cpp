@@ -1,5 +1,6 @@
 #include "support/day_list.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -186,6 +187,11 @@ DayVerdict CDayList::MatchDate(TDateTime date) const {
     }
   }
   return DayVerdict::kUndecided;
+}
+
+bool CDayList::HasTickedDay() const {
+  return m_Enabled && std::any_of(m_Dates.begin(), m_Dates.end(),
+                                  [](const CDateRow& row) { return row.m_Date.m_Checked; });
 }
 
 bool CDayList::Intersects(const CDayList& other) const {

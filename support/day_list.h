@@ -117,6 +117,9 @@ public:
   DayVerdict MatchDate(TDateTime date) const;
   // Both lists in force and some day ticked in both.
   bool Intersects(const CDayList& other) const;
+  // The list in force with some day ticked: a day on which it makes its rule
+  // apply.
+  bool HasTickedDay() const;
 };
 
 }  // namespace velnor
