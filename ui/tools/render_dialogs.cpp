@@ -7,8 +7,6 @@
 // differing rules, the discount test dialog after a calculation, the rule
 // check's findings for the demo rules with a few mistakes added and the sales
 // forecast of the demo week under the demo's staged configuration.
-#include <stdlib.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -19,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -29,9 +28,7 @@
 #include "engine/texts.h"
 #include "platform/paths.h"
 #include "station/demo_station.h"
-#include "station/host_callbacks.h"
-#include "station/station_config.h"
-#include "support/payment_catalogue.h"
+#include "station/operator_context.h"
 #include "ui/config_dialog.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/forecast_dialog.h"
@@ -45,25 +42,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace velnor;
-
-// Rules of the demo station and the host that answers for them.
-struct DemoStation {
-  explicit DemoStation(const fs::path& directory)
-      : config(station::StationConfig::Load(directory / "station.conf")), callbacks(config) {
-    context.hostPrice = station::StationCallbacks::PriceProc;
-    context.hostRequest = station::StationCallbacks::RequestProc;
-    context.hostOwnPrice = station::StationCallbacks::OwnPriceProc;
-    context.officeMode = config.Office();
-    catalogue = std::make_unique<CPayment>(context);
-    context.catalogue = catalogue.get();
-    catalogue->ReloadFromHost();
-  }
-
-  station::StationConfig config;
-  station::StationCallbacks callbacks;
-  HostContext context;
-  std::unique_ptr<CPayment> catalogue;
-};
 
 // The new configuration differs from the one in force: the day rate for cash
 // is raised and the switched-off promotion is gone.
@@ -127,12 +105,11 @@ void Render(const fs::path& output) {
       fs::remove_all(dir, ignored);
     }
   } remove{stationDir};
-  setenv("VELNOR_DB_AZS", (stationDir / "azs.db").c_str(), 1);
-
-  DemoStation demo(stationDir);
+  // The host data of the demo station, as velnor-host's tools see it.
+  station::OperatorContext demo(stationDir);
   const std::string ruleFile = platform::ModuleTextFromPath(stationDir / "windows" / "cnf.INI");
-  CDiscountList current(demo.context);
-  CDiscountList fresh(demo.context);
+  CDiscountList current(demo.Host());
+  CDiscountList fresh(demo.Host());
   current.LoadFromFile(ruleFile);
   fresh.LoadFromFile(ruleFile);
   PrepareNewConfiguration(fresh);
@@ -167,7 +144,7 @@ void Render(const fs::path& output) {
   test.hide();
   main.hide();
 
-  CDiscountList checked(demo.context);
+  CDiscountList checked(demo.Host());
   checked.LoadFromFile(ruleFile);
   AddMistakes(checked);
   ui::TfmRuleCheck check;
@@ -175,9 +152,9 @@ void Render(const fs::path& output) {
   Save(check, output / "config-check.png");
   check.hide();
 
-  CDiscountList staged(demo.context);
+  CDiscountList staged(demo.Host());
   staged.LoadFromFile(platform::ModuleTextFromPath(stationDir / "windows" / "NewBonus.ini"));
-  CDiscountList inForce(demo.context);
+  CDiscountList inForce(demo.Host());
   inForce.LoadFromFile(ruleFile);
   ui::TForecastForm forecast(
       MakeForecast(ReadSalesJournal(stationDir / "sales_journal.csv"), inForce, staged),
