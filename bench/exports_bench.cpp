@@ -20,10 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +31,7 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "station/bonus_dataset.h"
-#include "station/sqlite_db.h"
+#include "station/station_database.h"
 #include "support/host_context.h"
 #include "tests/host/memory_dataset.h"
 #include "tests/temp_dir.h"
@@ -308,25 +306,17 @@ enum class Table { kMemory, kStation };
 // The station's azs.db, created on first use.
 std::filesystem::path StationDatabase(const Station& station) {
   const std::filesystem::path file = station.RegistryFile().parent_path() / "azs.db";
-  if (!std::filesystem::exists(file)) {
-    std::ifstream script(std::filesystem::path(VELNOR_SOURCE_DIR) / "station" / "schema" / "sqlite.sql");
-    std::stringstream text;
-    text << script.rdbuf();
-    station::SqliteDb(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
-        .Execute(text.str(), "cannot build azs.db from the station schema");
-  }
+  if (!std::filesystem::exists(file)) station::StationDatabase::Open(file.string(), /*create=*/true)->CreateSchema();
   return file;
 }
 
 // The rows a call left in `table`; the station's table is then emptied.
 size_t TakeRows(Table kind, HostDataSet& table, const std::filesystem::path& database) {
   if (kind == Table::kMemory) return static_cast<hosttest::MemoryDataSet&>(table).Rows().size();
-  station::SqliteDb db(database, SQLITE_OPEN_READWRITE);
-  station::SqliteStatement count(db, "SELECT count(*) FROM BonusTable", "cannot count the rows");
-  count.Step();
-  const auto rows = static_cast<size_t>(count.ColumnInt64(0));
-  db.Execute("DELETE FROM BonusTable", "cannot empty the bonus table");
-  return rows;
+  const auto db = station::StationDatabase::Open(database.string());
+  const auto rows = std::get<int64_t>(db->Query("SELECT count(*) FROM BonusTable", {}, "cannot count the rows").at(0).at(0));
+  db->RunScript("DELETE FROM BonusTable", "cannot empty the bonus table");
+  return static_cast<size_t>(rows);
 }
 
 // SaveBonusTable over 1,000 records into an empty bonus table. A final

@@ -61,15 +61,6 @@ std::vector<std::string> SplitFields(std::string_view line) {
   }
 }
 
-// A field's text for a message: CP1251 when it converts, else as written.
-std::string Shown(std::string_view utf8) {
-  try {
-    return Utf8ToCp1251(utf8);
-  } catch (const Exception&) {
-    return std::string(utf8);
-  }
-}
-
 int Digits(std::string_view text, size_t at, size_t count) {
   int value = 0;
   for (size_t i = at; i < at + count; ++i) {
@@ -86,12 +77,12 @@ TDateTime Moment(std::string_view text) {
   for (size_t i = 0; shaped && i < kShape.size(); ++i)
     shaped = kShape[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == kShape[i];
   if (!shaped)
-    throw Exception("moment '" + Shown(text) + "' is not of the form 2026-12-07 08:15:00");
+    throw Exception("moment '" + MessageCp1251(text) + "' is not of the form 2026-12-07 08:15:00");
   try {
     return EncodeDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) +
            EncodeTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
   } catch (const Exception&) {
-    throw Exception("moment '" + Shown(text) + "' is no date and time of the calendar");
+    throw Exception("moment '" + MessageCp1251(text) + "' is no date and time of the calendar");
   }
 }
 
@@ -99,14 +90,14 @@ int32_t Code(const std::string& text) {
   int64_t value = 0;
   if (!TryStrToInt(text, value) || value < std::numeric_limits<int32_t>::min() ||
       value > std::numeric_limits<int32_t>::max())
-    throw Exception("code '" + Shown(text) + "' is not an integer payment code");
+    throw Exception("code '" + MessageCp1251(text) + "' is not an integer payment code");
   return static_cast<int32_t>(value);
 }
 
 long double Amount(const std::string& text, const char* column) {
   long double value = 0;
   if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0)
-    throw Exception(std::string(column) + " '" + Shown(text) +
+    throw Exception(std::string(column) + " '" + MessageCp1251(text) +
                     "' is not a number of 0 or more (decimal point)");
   return value;
 }
@@ -122,7 +113,7 @@ std::string Text(const std::string& utf8, const char* column) {
 bool Ka(const std::string& text) {
   if (text == "0") return false;
   if (text == "1") return true;
-  throw Exception("ka '" + Shown(text) + "' is neither 0 nor 1");
+  throw Exception("ka '" + MessageCp1251(text) + "' is neither 0 nor 1");
 }
 
 // Which field holds each column.

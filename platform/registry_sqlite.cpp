@@ -5,7 +5,8 @@
 #include <sqlite3.h>
 
 #include "platform/registry.h"
-#include "platform/sqlite_connection.h"
+#include "sql/transaction.h"
+#include "sqlite/connection.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::platform {
@@ -14,7 +15,8 @@ namespace {
 
 constexpr const char* kRole = "Registry store";
 // Every statement of the store is one of a few fixed texts run on every call.
-constexpr auto kKept = SqliteStatement::Preparation::kKept;
+using sqlite::Statement;
+constexpr auto kKept = Statement::Preparation::kKept;
 
 constexpr const char* kSetUp =
     "PRAGMA journal_mode=WAL;"
@@ -36,43 +38,43 @@ constexpr const char* kSetUp =
 // itself, and inside an Update it joins the open transaction.
 class SqliteValues : public RegistryValues {
 public:
-  SqliteValues(std::shared_ptr<SqliteConnection> db, int64_t id) : db_(std::move(db)), id_(id) {}
+  SqliteValues(std::shared_ptr<sqlite::Connection> db, int64_t id) : db_(std::move(db)), id_(id) {}
 
-  SqliteConnection& Connection() { return *db_; }
+  sqlite::Connection& Connection() { return *db_; }
 
   std::vector<std::string> ValueNames() override {
-    SqliteStatement st(*db_, "SELECT name FROM registry_values WHERE key_id = ? ORDER BY id",
+    Statement st(*db_, "SELECT name FROM registry_values WHERE key_id = ? ORDER BY id",
                        "cannot list value names", kKept);
     st.BindInt64(1, id_);
     std::vector<std::string> names;
-    while (st.Step()) names.push_back(st.ColumnBlob(0));
+    while (st.Step()) names.push_back(st.ColumnBytes(0));
     return names;
   }
 
   std::vector<std::pair<std::string, RegistryValue>> ReadAll() override {
-    SqliteStatement st(*db_, "SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id",
+    Statement st(*db_, "SELECT name, type, data FROM registry_values WHERE key_id = ? ORDER BY id",
                        "cannot read the values", kKept);
     st.BindInt64(1, id_);
     std::vector<std::pair<std::string, RegistryValue>> all;
     while (st.Step())
-      all.emplace_back(st.ColumnBlob(0), RegistryValue{static_cast<uint32_t>(sqlite3_column_int64(st.Handle(), 1)),
-                                                       st.ColumnBlob(2)});
+      all.emplace_back(st.ColumnBytes(0), RegistryValue{static_cast<uint32_t>(st.ColumnInt64(1)),
+                                                       st.ColumnBytes(2)});
     return all;
   }
 
   std::optional<RegistryValue> Read(std::string_view name) override {
-    SqliteStatement st(*db_,
+    Statement st(*db_,
                        "SELECT type, data FROM registry_values WHERE key_id = ? AND folded_name = ?",
                        "cannot read a value", kKept);
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     if (!st.Step()) return std::nullopt;
-    return RegistryValue{static_cast<uint32_t>(sqlite3_column_int64(st.Handle(), 0)),
-                         st.ColumnBlob(1)};
+    return RegistryValue{static_cast<uint32_t>(st.ColumnInt64(0)),
+                         st.ColumnBytes(1)};
   }
 
   void Write(std::string_view name, const RegistryValue& value) override {
-    SqliteStatement st(*db_,
+    Statement st(*db_,
                        "INSERT INTO registry_values(key_id, name, folded_name, type, data)"
                        " VALUES(?, ?, ?, ?, ?)"
                        " ON CONFLICT(key_id, folded_name)"
@@ -87,27 +89,27 @@ public:
   }
 
   bool Delete(std::string_view name) override {
-    SqliteStatement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
+    Statement st(*db_, "DELETE FROM registry_values WHERE key_id = ? AND folded_name = ?",
                        "cannot delete a value", kKept);
     st.BindInt64(1, id_);
     st.BindBlob(2, UpperCp1251(name));
     st.Step();
-    return sqlite3_changes(db_->Handle()) > 0;
+    return db_->Changes() > 0;
   }
 
 private:
-  std::shared_ptr<SqliteConnection> db_;
+  std::shared_ptr<sqlite::Connection> db_;
   int64_t id_;
 };
 
 class SqliteKey : public RegistryKey {
 public:
-  SqliteKey(std::shared_ptr<SqliteConnection> db, int64_t id) : values_(std::move(db), id) {}
+  SqliteKey(std::shared_ptr<sqlite::Connection> db, int64_t id) : values_(std::move(db), id) {}
 
   // BEGIN IMMEDIATE takes the write lock before the first read, so what
   // `change` reads cannot be changed by another process before it commits.
   void Update(const std::function<void(RegistryValues&)>& change) override {
-    SqliteTransaction transaction(values_.Connection());
+    sql::Transaction transaction(values_.Connection());
     change(values_);
     transaction.Commit();
   }
@@ -121,7 +123,7 @@ private:
 class SqliteStore : public RegistryStore {
 public:
   explicit SqliteStore(const std::filesystem::path& file)
-      : db_(std::make_shared<SqliteConnection>(
+      : db_(std::make_shared<sqlite::Connection>(
             kRole, file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
     db_->Execute(kSetUp, "cannot prepare the store");
   }
@@ -132,7 +134,7 @@ public:
     std::string folded = UpperCp1251(path);
     std::optional<int64_t> id = FindKey(folded);
     if (!id) {
-      SqliteStatement create(*db_,
+      Statement create(*db_,
                              "INSERT INTO registry_keys(path, folded_path) VALUES(?, ?)"
                              " ON CONFLICT(folded_path) DO NOTHING",
                              "cannot create a key", kKept);
@@ -147,14 +149,14 @@ public:
 
 private:
   std::optional<int64_t> FindKey(const std::string& folded) {
-    SqliteStatement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
+    Statement find(*db_, "SELECT id FROM registry_keys WHERE folded_path = ?",
                          "cannot open a key", kKept);
     find.BindBlob(1, folded);
     if (!find.Step()) return std::nullopt;
-    return sqlite3_column_int64(find.Handle(), 0);
+    return find.ColumnInt64(0);
   }
 
-  std::shared_ptr<SqliteConnection> db_;
+  std::shared_ptr<sqlite::Connection> db_;
 };
 
 }  // namespace

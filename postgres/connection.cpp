@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "postgres/uri.h"
+#include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
 namespace velnor::postgres {
@@ -47,6 +48,39 @@ std::vector<std::string> Secrets(const std::string& uri) {
   return secrets;
 }
 
+// A float in a text form the server reads back exactly ("Infinity", "NaN"
+// included), whatever the process locale.
+std::string FloatText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+Parameter ParameterOf(const sql::Value& value) {
+  if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
+  if (const auto* real = std::get_if<double>(&value)) return FloatText(*real);
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return std::nullopt;
+}
+
+sql::Value CellOf(const Result& result, int row, int column) {
+  if (result.IsNull(row, column)) return std::monostate();
+  const std::string_view text = result.Text(row, column);
+  switch (result.Kind(column)) {
+    case ColumnKind::Boolean:
+      return int64_t{text == "t" ? 1 : 0};
+    case ColumnKind::Integer:
+      return result.Integer(row, column);
+    case ColumnKind::Float:
+      return result.Float(row, column);
+    case ColumnKind::Text:
+      break;
+  }
+  return std::string(text);
+}
+
 }  // namespace
 
 Result::~Result() { PQclear(result_); }
@@ -77,6 +111,8 @@ std::string_view Result::Text(int row, int column) const {
                           static_cast<size_t>(PQgetlength(result_, row, column)));
 }
 
+std::string_view Result::CommandTag() const { return result_ ? PQcmdStatus(result_) : ""; }
+
 bool Result::Succeeded() const {
   const ExecStatusType status = PQresultStatus(result_);
   return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -102,7 +138,7 @@ double Result::Float(int row, int column) const { return Number<double>(*this, r
 long Result::Affected() const { return strtol(PQcmdTuples(result_), nullptr, 10); }
 
 Connection::Connection(std::string_view role, const std::string& uri, bool readOnly)
-    : prefix_(std::string(role) + " " + RedactedUri(uri)), secrets_(Secrets(uri)) {
+    : prefix_(MessageCp1251(std::string(role) + " " + RedactedUri(uri))), secrets_(Secrets(uri)) {
   // The URI is libpq's "dbname"; the later keywords override what it says.
   const char* keywords[] = {"dbname", "client_encoding", "options", "connect_timeout", nullptr};
   const char* values[] = {uri.c_str(), "UTF8",
@@ -128,7 +164,9 @@ std::string Connection::Scrubbed(std::string text) const {
 }
 
 void Connection::Fail(std::string_view action, std::string_view reason) const {
-  throw Exception(Scrubbed(prefix_ + ": " + std::string(action) + ": " + TrimEnd(std::string(reason))));
+  // The server's reason is UTF-8: hidden from the passwords as written, then
+  // converted like every message.
+  throw Exception(prefix_ + ": " + std::string(action) + ": " + MessageCp1251(Scrubbed(TrimEnd(std::string(reason)))));
 }
 
 Result Connection::Run(const std::string& sql, const std::vector<Parameter>& parameters,
@@ -142,44 +180,55 @@ Result Connection::Run(const std::string& sql, const std::vector<Parameter>& par
   return result;
 }
 
+sql::Rows Connection::Query(const std::string& sql, const std::vector<sql::Value>& values,
+                            std::string_view action) {
+  std::vector<Parameter> parameters;
+  parameters.reserve(values.size());
+  for (const sql::Value& value : values) parameters.push_back(ParameterOf(value));
+  const Result result = Run(sql, parameters, action);
+  sql::Rows rows;
+  for (int c = 0; c < result.Columns(); ++c) rows.columns.push_back(result.ColumnName(c));
+  rows.rows.resize(static_cast<size_t>(result.Rows()));
+  // A value that is no number says which statement read it.
+  try {
+    for (int r = 0; r < result.Rows(); ++r) {
+      sql::Row& row = rows.rows[static_cast<size_t>(r)];
+      row.resize(rows.columns.size());
+      for (int c = 0; c < result.Columns(); ++c) row[static_cast<size_t>(c)] = CellOf(result, r, c);
+    }
+  } catch (const Exception& e) {
+    Fail(action, e.what());
+  }
+  return rows;
+}
+
+void Connection::BeginOutermost() { Run("BEGIN", "cannot begin a transaction"); }
+
+void Connection::CommitOutermost() {
+  const Result result(PQexec(conn_, "COMMIT"));
+  if (!result.Succeeded()) {
+    const std::string reason = PQerrorMessage(conn_);
+    // A COMMIT that fails ends the transaction on the server; a connection
+    // that is still in one (no answer came) is told to roll back.
+    if (PQtransactionStatus(conn_) != PQTRANS_IDLE) RollbackOutermost();
+    Fail("cannot commit", reason);
+  }
+  if (result.CommandTag() != "COMMIT")
+    Fail("cannot commit", "the server rolled the transaction back (" + std::string(result.CommandTag()) +
+                              "): a statement in it failed, and nothing of it was stored");
+}
+
+void Connection::RollbackOutermost() noexcept {
+  try {
+    Run("ROLLBACK", "cannot roll back");
+  } catch (const Exception&) {
+    // The server rolls back what a lost connection left open.
+  }
+}
+
 void Connection::RunScript(const std::string& sql, std::string_view action) {
   Result result(PQexec(conn_, sql.c_str()));
   if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
-}
-
-Transaction::Transaction(Connection& connection) : connection_(connection) {
-  connection_.Run("BEGIN", "cannot begin a transaction");
-}
-
-Transaction::~Transaction() {
-  if (!open_) return;
-  try {
-    connection_.Run("ROLLBACK", "cannot roll back");
-  } catch (const Exception&) {
-    // A broken connection has rolled back on the server already.
-  }
-}
-
-void Transaction::Commit() {
-  open_ = false;
-  connection_.Run("COMMIT", "cannot commit");
-}
-
-std::string FloatText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
-std::string QuoteIdentifier(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }
 
 }  // namespace velnor::postgres

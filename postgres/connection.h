@@ -1,7 +1,8 @@
 // A libpq connection for the station database: statements are fixed text with
 // parameters ($1, $2, ...) sent apart, text is UTF-8, and every failure raises
-// velnor::Exception naming the database by its redacted URI. No message ever
-// holds the password of the URI or of the libpq environment (PGPASSWORD).
+// velnor::Exception (CP1251, as every message of the module and velnor-host)
+// naming the database by its redacted URI. No message ever holds the
+// password of the URI or of the libpq environment (PGPASSWORD).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sql/transaction.h"
+#include "sql/value.h"
 
 struct pg_conn;
 struct pg_result;
@@ -42,7 +46,11 @@ public:
   int64_t Integer(int row, int column) const;
   double Float(int row, int column) const;
   // False for a missing result (no memory, lost connection) or an error.
+  // A COMMIT that the server turned into a rollback succeeds here: its
+  // command tag tells (Connection::Commit reads it).
   bool Succeeded() const;
+  // The command tag ("INSERT 0 1", "COMMIT", "ROLLBACK").
+  std::string_view CommandTag() const;
   // The number of rows an INSERT, UPDATE or DELETE touched.
   long Affected() const;
 
@@ -50,13 +58,13 @@ private:
   pg_result* result_;
 };
 
-class Connection {
+class Connection : public sql::Transactional {
 public:
   // Connects with the client encoding UTF8; `role` names the database in
   // messages ("Station database"). With `readOnly` every transaction of the
   // session is read-only, so nothing run through it can write.
   Connection(std::string_view role, const std::string& uri, bool readOnly);
-  ~Connection();
+  ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
@@ -64,10 +72,22 @@ public:
   Result Run(const std::string& sql, const std::vector<Parameter>& parameters,
              std::string_view action);
   Result Run(const std::string& sql, std::string_view action) { return Run(sql, {}, action); }
+  // Runs one statement with the shared values as its parameters and returns
+  // its rows: booleans as 0 or 1, integers, floats (numeric too), else text.
+  sql::Rows Query(const std::string& sql, const std::vector<sql::Value>& values, std::string_view action);
   // Runs a script of several statements without parameters (a schema file).
   void RunScript(const std::string& sql, std::string_view action);
-  // Raises "<role> <redacted URI>: <action>: <reason>".
+  // Raises "<role> <redacted URI>: <action>: <reason>"; `action` is CP1251,
+  // `reason` the server's UTF-8.
   [[noreturn]] void Fail(std::string_view action, std::string_view reason) const;
+
+protected:
+  void BeginOutermost() override;
+  // Succeeds only when the server answers "COMMIT": after a failed statement
+  // it answers a COMMIT with "ROLLBACK", and nothing was stored.
+  void CommitOutermost() override;
+  void RollbackOutermost() noexcept override;
+  void ExecuteStatement(const std::string& sql, std::string_view action) override { Run(sql, action); }
 
 private:
   std::string Scrubbed(std::string text) const;
@@ -76,27 +96,5 @@ private:
   std::string prefix_;                  // role and redacted URI
   std::vector<std::string> secrets_;    // texts never to show
 };
-
-// BEGIN .. COMMIT; rolled back when left without Commit (a lost connection
-// rolls back on the server by itself).
-class Transaction {
-public:
-  explicit Transaction(Connection& connection);
-  ~Transaction();
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  void Commit();
-
-private:
-  Connection& connection_;
-  bool open_ = true;
-};
-
-// A float in a text form the server reads back exactly ("Infinity", "NaN"
-// included), whatever the process locale.
-std::string FloatText(double value);
-
-// A quoted SQL identifier.
-std::string QuoteIdentifier(std::string_view name);
 
 }  // namespace velnor::postgres

@@ -1,5 +1,8 @@
 #include "postgres/uri.h"
 
+#include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
+
 namespace velnor::postgres {
 
 namespace {
@@ -46,6 +49,13 @@ bool HasUriScheme(std::string_view text) {
 
 bool IsPostgresUri(std::string_view text) {
   return StartsWith(text, "postgresql://") || StartsWith(text, "postgres://");
+}
+
+bool NamesPostgres(std::string_view location) {
+  if (IsPostgresUri(location)) return true;
+  if (HasUriScheme(location))
+    throw Exception(MessageCp1251(RedactedUri(location)) + " is no file and no postgresql:// or postgres:// URI");
+  return false;
 }
 
 std::string RedactedUri(std::string_view uri) {

@@ -14,6 +14,12 @@ bool IsPostgresUri(std::string_view text);
 // no file name, whether or not it names a database this program speaks.
 bool HasUriScheme(std::string_view text);
 
+// Whether a database location names PostgreSQL (a "postgresql://" or
+// "postgres://" URI) rather than a SQLite file. Another scheme raises
+// velnor::Exception (the URI without its password): a misspelt
+// scheme taken for a file name would create a file named after the password.
+bool NamesPostgres(std::string_view location);
+
 // The URI with the password of its user information and of a "password"
 // query parameter replaced by "***"; everything else as written.
 std::string RedactedUri(std::string_view uri);

@@ -86,6 +86,14 @@ char32_t NextCodePoint(std::string_view text, size_t& pos) {
   return c;
 }
 
+// The CP1251 byte of a code point; -1 when CP1251 has none.
+int Cp1251Byte(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  for (size_t i = 0; i < kHighHalf.size(); ++i)
+    if (kHighHalf[i] == c && c != 0xFFFD) return static_cast<int>(0x80 + i);
+  return -1;
+}
+
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view text) {
@@ -105,24 +113,31 @@ std::string Utf8ToCp1251(std::string_view text) {
   while (pos < text.size()) {
     const size_t at = pos;
     const char32_t c = NextCodePoint(text, pos);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    int found = -1;
-    for (size_t i = 0; i < kHighHalf.size(); ++i) {
-      if (kHighHalf[i] == c && c != 0xFFFD) {
-        found = static_cast<int>(i);
-        break;
-      }
-    }
-    if (found < 0) {
+    const int byte = Cp1251Byte(c);
+    if (byte < 0) {
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
       throw Exception(std::string("Character ") + code + " at byte " + std::to_string(at) +
                       " has no Windows-1251 form");
     }
-    out += static_cast<char>(0x80 + found);
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
+std::string MessageCp1251(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t at = pos;
+    int byte = -1;
+    try {
+      byte = Cp1251Byte(NextCodePoint(text, pos));
+    } catch (const Exception&) {
+      pos = at + 1;  // a malformed lead byte alone; its stray followers each in turn
+    }
+    out += byte < 0 ? '?' : static_cast<char>(byte);
   }
   return out;
 }

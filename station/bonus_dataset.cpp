@@ -4,8 +4,8 @@
 #include <limits>
 #include <string_view>
 
-#include "postgres/connection.h"
-#include "station/module_text.h"
+#include "sql/identifier.h"
+#include "sql/transaction.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/currency.h"
 #include "velnor7/exception.h"
@@ -15,8 +15,7 @@ namespace velnor::station {
 
 namespace {
 
-// Standard SQL quoting: SQLite reads it as PostgreSQL does.
-using postgres::QuoteIdentifier;
+using sql::QuoteIdentifier;
 
 // Unquoted, as every statement on the station tables names them: PostgreSQL
 // keeps such names in lower case, SQLite ignores their case.
@@ -40,7 +39,7 @@ std::vector<std::string> SplitKeyFields(const std::string& keyFields) {
   }
 }
 
-DbValue KeyValue(const Variant& value) {
+sql::Value KeyValue(const Variant& value) {
   switch (value.Type()) {
     case VarType::Boolean:
       return int64_t{value.ToBool() ? 1 : 0};
@@ -70,14 +69,14 @@ public:
       : table_(table),
         column_(column),
         sqlName_(std::move(sqlName)),
-        name_(MessageText(sqlName_)),
+        name_(MessageCp1251(sqlName_)),
         currency_(IsCurrencyColumn(name_)) {}
 
   const std::string& Name() const { return name_; }
   const std::string& SqlName() const { return sqlName_; }
 
   int32_t AsInteger() const override {
-    const DbValue& value = Get();
+    const sql::Value& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return 0;
     if (const auto* text = std::get_if<std::string>(&value)) {
       int64_t number = 0;
@@ -98,7 +97,7 @@ public:
   }
 
   std::string AsString() const override {
-    const DbValue& value = Get();
+    const sql::Value& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return {};
     if (const auto* number = std::get_if<int64_t>(&value)) return IntToStr(*number);
     if (std::holds_alternative<double>(value)) return FloatToStr(AsFloat());
@@ -126,12 +125,12 @@ private:
     table_.Fail("field " + Cp1251ToUtf8(name_) + ": " + message);
   }
 
-  const DbValue& Get() const {
+  const sql::Value& Get() const {
     table_.CheckActive("reading a field");
     return table_.values_[column_];
   }
 
-  void Set(DbValue value) {
+  void Set(sql::Value value) {
     table_.CheckActive("writing a field");
     if (table_.mode_ == Mode::Browse) Fail("the dataset is not in Edit or Insert mode");
     table_.values_[column_] = std::move(value);
@@ -139,7 +138,7 @@ private:
   }
 
   double RawFloat() const {
-    const DbValue& value = Get();
+    const sql::Value& value = Get();
     if (std::holds_alternative<std::monostate>(value)) return 0;
     if (const auto* number = std::get_if<int64_t>(&value)) return static_cast<double>(*number);
     if (const auto* real = std::get_if<double>(&value)) return *real;
@@ -164,12 +163,10 @@ private:
 
 BonusTableDataSet::BonusTableDataSet(std::string database) : database_(std::move(database)) {}
 
-BonusTableDataSet::~BonusTableDataSet() {
-  if (db_ && inTransaction_) db_->Rollback();
-}
+BonusTableDataSet::~BonusTableDataSet() { EndEdit(); }
 
 void BonusTableDataSet::Fail(const std::string& message) const {
-  throw Exception(MessageText(std::string(kTable) + ": " + message));
+  throw Exception(MessageCp1251(std::string(kTable) + ": " + message));
 }
 
 void BonusTableDataSet::CheckActive(const char* operation) const {
@@ -181,23 +178,22 @@ void BonusTableDataSet::Open() {
   std::unique_ptr<StationDatabase> db = StationDatabase::Open(database_);
   db->DeferSyncs();
   const std::vector<std::string> columns = db->Columns(kTable);
-  if (columns.empty()) throw Exception(MessageText(db->Name() + ": there is no table BonusTable"));
+  if (columns.empty()) throw Exception(MessageCp1251(db->Name() + ": there is no table BonusTable"));
   fields_.clear();
   for (size_t i = 0; i < columns.size(); ++i) fields_.push_back(std::make_unique<Field>(*this, i, columns[i]));
   selectList_ = db->RowId();
   for (const auto& field : fields_) selectList_ += ", " + QuoteIdentifier(field->SqlName());
-  values_.assign(columns.size(), DbValue());
+  values_.assign(columns.size(), sql::Value());
   changed_.assign(columns.size(), false);
   db_ = std::move(db);
   mode_ = Mode::Browse;
-  inTransaction_ = false;
+  editLock_ = false;
   LoadFirstRow();
 }
 
 void BonusTableDataSet::Close() {
+  EndEdit();
   std::unique_ptr<StationDatabase> db = std::move(db_);
-  if (db && inTransaction_) db->Rollback();
-  inTransaction_ = false;
   mode_ = Mode::Browse;
   rowid_.reset();
   if (db) db->SyncCommits();
@@ -221,14 +217,14 @@ std::string BonusTableDataSet::Select(const std::string& rest) const {
 
 // Loads the first of `rows` (row identity, then every column) into the buffer;
 // false and an empty buffer when there is none.
-bool BonusTableDataSet::LoadRow(const std::vector<DbRow>& rows) {
+bool BonusTableDataSet::LoadRow(const std::vector<sql::Row>& rows) {
   changed_.assign(values_.size(), false);
   if (rows.empty()) {
     rowid_.reset();
-    values_.assign(values_.size(), DbValue());
+    values_.assign(values_.size(), sql::Value());
     return false;
   }
-  const DbRow& row = rows.front();
+  const sql::Row& row = rows.front();
   rowid_ = std::get<int64_t>(row.at(0));
   for (size_t i = 0; i < values_.size(); ++i) values_[i] = row.at(i + 1);
   return true;
@@ -243,20 +239,20 @@ bool BonusTableDataSet::ReloadCurrentRow(bool lock) {
                             {*rowid_}, "cannot read BonusTable"));
 }
 
-void BonusTableDataSet::EndTransaction() {
-  if (!inTransaction_) return;
-  inTransaction_ = false;
+void BonusTableDataSet::EndEdit() noexcept {
+  if (!editLock_) return;
+  editLock_ = false;
   db_->Rollback();
 }
 
 void BonusTableDataSet::DropPending() {
   if (mode_ == Mode::Browse) return;
   mode_ = Mode::Browse;
-  EndTransaction();
+  EndEdit();
   if (rowid_) {
     ReloadCurrentRow(false);
   } else {
-    values_.assign(values_.size(), DbValue());
+    values_.assign(values_.size(), sql::Value());
     changed_.assign(values_.size(), false);
   }
 }
@@ -277,7 +273,7 @@ bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyV
          " key values");
 
   std::string where;
-  std::vector<DbValue> parameters;
+  std::vector<sql::Value> parameters;
   for (size_t i = 0; i < keys.size(); ++i) {
     if (i > 0) where += " AND ";
     where += QuoteIdentifier(keys[i]->SqlName());
@@ -288,7 +284,7 @@ bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyV
       where += " = $" + std::to_string(parameters.size()) + db_->ExactMatch();
     }
   }
-  const std::vector<DbRow> found = db_->Query(Select("WHERE " + where + " ORDER BY " + db_->RowId() + " LIMIT 1"),
+  const std::vector<sql::Row> found = db_->Query(Select("WHERE " + where + " ORDER BY " + db_->RowId() + " LIMIT 1"),
                                               parameters, "cannot locate a row of BonusTable");
   // Not found, the current row stays current.
   return !found.empty() && LoadRow(found);
@@ -302,11 +298,11 @@ void BonusTableDataSet::Edit() {
   // edit is dropped, so a desk that merges into it meanwhile waits and then
   // adds to what this one posted.
   db_->Begin();
-  inTransaction_ = true;
+  editLock_ = true;
   try {
     if (!ReloadCurrentRow(true)) Fail("Edit: the current row was deleted");
   } catch (...) {
-    EndTransaction();
+    EndEdit();
     throw;
   }
   mode_ = Mode::Edit;
@@ -316,7 +312,7 @@ void BonusTableDataSet::Insert() {
   CheckActive("Insert");
   DropPending();
   mode_ = Mode::Insert;
-  values_.assign(values_.size(), DbValue());
+  values_.assign(values_.size(), sql::Value());
   changed_.assign(values_.size(), false);
 }
 
@@ -324,7 +320,7 @@ void BonusTableDataSet::Post() {
   CheckActive("Post");
   if (mode_ == Mode::Browse) Fail("Post: the dataset is not in Edit or Insert mode");
   std::vector<size_t> changed;
-  std::vector<DbValue> parameters;
+  std::vector<sql::Value> parameters;
   for (size_t i = 0; i < changed_.size(); ++i) {
     if (!changed_[i]) continue;
     changed.push_back(i);
@@ -333,14 +329,13 @@ void BonusTableDataSet::Post() {
   const std::string table = kTable;
   // The stored row is read back inside the transaction; a post that fails
   // leaves the buffer as it was, so the row can be mended and posted again.
-  const std::vector<DbValue> buffer = values_;
+  const std::vector<sql::Value> buffer = values_;
   const std::vector<bool> bufferChanged = changed_;
   const std::optional<int64_t> current = rowid_;
   try {
-    if (!inTransaction_) {
-      db_->Begin();
-      inTransaction_ = true;
-    }
+    // A transaction of its own, or a savepoint inside the edit's: a write
+    // that fails is undone alone, and the edit keeps its lock.
+    sql::Transaction post(db_->Transactions());
     if (mode_ == Mode::Insert) {
       std::string columns, placeholders;
       for (size_t k = 0; k < changed.size(); ++k) {
@@ -350,7 +345,7 @@ void BonusTableDataSet::Post() {
       const std::string insert = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                                  : "INSERT INTO " + table + "(" + columns + ") VALUES(" +
                                                        placeholders + ")";
-      const std::vector<DbRow> id =
+      const std::vector<sql::Row> id =
           db_->Query(insert + " RETURNING " + db_->RowId(), parameters, "cannot insert a row into BonusTable");
       rowid_ = std::get<int64_t>(id.at(0).at(0));
     } else if (!changed.empty()) {
@@ -363,13 +358,24 @@ void BonusTableDataSet::Post() {
                  parameters, "cannot update a row of BonusTable");
     }
     ReloadCurrentRow(false);
-    inTransaction_ = false;
-    db_->Commit();
+    post.Commit();
+    if (editLock_) {
+      editLock_ = false;  // the edit's transaction ends with its commit, stored or not
+      db_->Commit();
+    }
   } catch (...) {
-    EndTransaction();
     values_ = buffer;
     changed_ = bufferChanged;
     rowid_ = current;
+    // An edit whose transaction ended has lost its lock, so what it read may
+    // be stale: it is dropped, and the row must be edited afresh.
+    if (mode_ == Mode::Edit && !editLock_) {
+      try {
+        DropPending();
+      } catch (const Exception&) {
+        // The failed post is the failure to report; Locate reads the row again.
+      }
+    }
     throw;
   }
   mode_ = Mode::Browse;

@@ -2,14 +2,16 @@
 // PostgreSQL) as the dataset the module fills in SaveBonusTable: open/close,
 // fields by name (exactly the table's columns), Locate with exact
 // case-sensitive matching, Insert/Edit into a row buffer that Post writes in
-// its own transaction. The currency fields Price and Summa keep four
+// its own transaction (or, after Edit, in the edit's). The currency fields Price and Summa keep four
 // decimals. Text is UTF-8 in the database and CP1251 towards the module.
 // Failures raise velnor::Exception; a lost connection fails the operation and
 // leaves nothing half-written.
 //
 // Several desks may fill one table at once: Edit reads the current row again
 // under a row lock (the whole file on SQLite) held until Post or until the
-// edit is dropped, so two merges into one row never lose either's update.
+// edit is dropped, so two merges into one row never lose either's update. A
+// Post that fails leaves the buffer as it was, to be mended and posted again;
+// when its commit failed the edit has lost its lock and is dropped too.
 //
 // Durability: a posted row is committed, seen by every other connection and
 // kept whatever becomes of the process. On SQLite (WAL mode) it is on disk,
@@ -57,10 +59,10 @@ private:
 
   void CheckActive(const char* operation) const;
   std::string Select(const std::string& rest) const;
-  bool LoadRow(const std::vector<DbRow>& rows);
+  bool LoadRow(const std::vector<sql::Row>& rows);
   void LoadFirstRow();
   bool ReloadCurrentRow(bool lock);
-  void EndTransaction();
+  void EndEdit() noexcept;
   void DropPending();
   [[noreturn]] void Fail(const std::string& message) const;
 
@@ -68,11 +70,13 @@ private:
   std::unique_ptr<StationDatabase> db_;
   std::vector<std::unique_ptr<Field>> fields_;  // one per column, in table order
   std::string selectList_;                      // the row identity, then every column
-  std::vector<DbValue> values_;                 // the row buffer
+  std::vector<sql::Value> values_;              // the row buffer
   std::vector<bool> changed_;
   std::optional<int64_t> rowid_;  // the current row
   Mode mode_ = Mode::Browse;
-  bool inTransaction_ = false;  // an edit's lock, or a post under way
+  // The transaction Edit opened, holding the row's lock until Post commits
+  // it or the edit is dropped; only in Edit mode.
+  bool editLock_ = false;
 };
 
 }  // namespace velnor::station

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <map>
 
-#include "station/sqlite_db.h"
+#include <sqlite3.h>
+
+#include "sqlite/connection.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::station {
@@ -34,10 +36,10 @@ std::optional<double> Total(const std::map<std::string, StoredValue>& values,
 
 std::vector<SaleTotal> ReadSaleTotals(const std::filesystem::path& registry) {
   if (!std::filesystem::exists(registry)) return {};
-  SqliteDb db(registry, SQLITE_OPEN_READONLY);
+  sqlite::Connection db("Registry store", registry, SQLITE_OPEN_READONLY);
   // Value and key names are CP1251 blobs; the store matches them by their
   // upper-case fold, as the registry matches names.
-  SqliteStatement st(db,
+  sqlite::Statement st(db,
                      "SELECT v.name, v.type, v.data FROM registry_values v"
                      " JOIN registry_keys k ON k.id = v.key_id"
                      " WHERE k.folded_path = ? ORDER BY v.id",

@@ -14,19 +14,19 @@ std::string CurrencyText(double value, int decimals) {
 
 namespace {
 
-double Real(const DbValue& value) {
+double Real(const sql::Value& value) {
   if (const auto* real = std::get_if<double>(&value)) return *real;
   if (const auto* integer = std::get_if<int64_t>(&value)) return static_cast<double>(*integer);
   return 0;
 }
 
-int64_t Integer(const DbValue& value) {
+int64_t Integer(const sql::Value& value) {
   if (const auto* integer = std::get_if<int64_t>(&value)) return *integer;
   if (const auto* real = std::get_if<double>(&value)) return static_cast<int64_t>(*real);
   return 0;
 }
 
-std::string Text(const DbValue& value) {
+std::string Text(const sql::Value& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (std::holds_alternative<std::monostate>(value)) return {};
   return std::to_string(Integer(value));
@@ -47,7 +47,7 @@ ShiftRows ReadShiftRows(const std::string& database, int32_t shift) {
                           (result.hasKa ? "KA" : "0") + ", Price, ProdanoL, BonusL, " +
                           (result.hasMoney ? "Summa" : "0") + " FROM BonusTable WHERE SmenaNum = $1 ORDER BY " +
                           db->RowId();
-  for (const DbRow& values : db->Query(sql, {int64_t{shift}}, "cannot read the bonus table")) {
+  for (const sql::Row& values : db->Query(sql, {int64_t{shift}}, "cannot read the bonus table")) {
     BonusRow row;
     row.shift = Integer(values.at(0));
     row.code = Integer(values.at(1));

@@ -8,18 +8,15 @@
 // module's); a PostgreSQL password never appears in one.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
-namespace velnor::station {
+#include "sql/transaction.h"
+#include "sql/value.h"
 
-// A stored value: NULL, an integer, a float or text (UTF-8).
-using DbValue = std::variant<std::monostate, int64_t, double, std::string>;
-using DbRow = std::vector<DbValue>;
+namespace velnor::station {
 
 enum class DatabaseKind { Sqlite, Postgres };
 
@@ -28,27 +25,30 @@ public:
   virtual ~StationDatabase() = default;
 
   // A "postgresql://" or "postgres://" URI, or else a SQLite file, which
-  // must exist unless `create` is set.
+  // must exist unless `create` is set. A location with another scheme raises
+  // without showing its password.
   static std::unique_ptr<StationDatabase> Open(const std::string& location, bool create = false);
-  // The kind a location names, without opening it.
-  static DatabaseKind KindOf(const std::string& location);
 
   virtual DatabaseKind Kind() const = 0;
   // The location for messages (a URI without its password).
   virtual const std::string& Name() const = 0;
 
   // All rows of one statement; `action` says what failed in a message.
-  virtual std::vector<DbRow> Query(const std::string& sql, const std::vector<DbValue>& parameters,
-                                   const std::string& action) = 0;
+  virtual std::vector<sql::Row> Query(const std::string& sql, const std::vector<sql::Value>& parameters,
+                                      const std::string& action) = 0;
   // Runs a script of statements without parameters (a schema, demo data).
   virtual void RunScript(const std::string& sql, const std::string& action) = 0;
 
-  // A write transaction: BEGIN IMMEDIATE on SQLite (the write lock at once),
-  // BEGIN on PostgreSQL (rows lock as they are selected FOR UPDATE).
-  virtual void Begin() = 0;
-  virtual void Commit() = 0;
-  // Never raises: a lost connection has rolled back on the server.
-  virtual void Rollback() noexcept = 0;
+  // Write transactions nested by savepoints (sql/transaction.h). The
+  // outermost is BEGIN IMMEDIATE on SQLite (the write lock at once) and BEGIN
+  // on PostgreSQL (rows lock as they are selected FOR UPDATE); a Begin inside
+  // it opens a savepoint, nested work that can be undone alone. Commit and
+  // Rollback end the innermost level; a Commit that raises has rolled its
+  // level back, and the outermost commits only when the database says so.
+  virtual sql::Transactional& Transactions() = 0;
+  void Begin() { Transactions().Begin(); }
+  void Commit() { Transactions().Commit(); }
+  void Rollback() noexcept { Transactions().Rollback(); }
 
   // Lets the commits to come skip a sync each (SQLite switches to WAL mode
   // where the file allows it); SyncCommits puts them all on disk at once and

@@ -14,6 +14,11 @@ namespace velnor {
 VELNOR_RTL_API std::string Cp1251ToUtf8(std::string_view text);
 // Characters outside CP1251, and malformed UTF-8, raise Exception.
 VELNOR_RTL_API std::string Utf8ToCp1251(std::string_view text);
+// The text of a message (an error, a file name, a database's reason) in
+// CP1251: what has no CP1251 form, and each byte of malformed UTF-8, becomes
+// "?", so that reporting a failure never fails itself and the message reads
+// the same when converted back.
+VELNOR_RTL_API std::string MessageCp1251(std::string_view text);
 
 // Upper case of Latin and Cyrillic letters; other bytes unchanged.
 VELNOR_RTL_API std::string UpperCp1251(std::string_view text);
