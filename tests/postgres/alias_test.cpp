@@ -25,6 +25,7 @@
 namespace velnor {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::UnorderedElementsAreArray;
@@ -142,6 +143,8 @@ TEST(RedactedUri, HidesEveryPasswordAndKeepsTheRest) {
       {"postgresql:///azs?host=/run/pg&password=s3cret&user=desk",
        "postgresql:///azs?host=/run/pg&password=***&user=desk"},
       {"postgresql://", "postgresql://"},
+      {"postgresql://desk:s3cret@db/azs?application_name=a@b", "postgresql://desk:***@db/azs?application_name=a@b"},
+      {"postgresql://db/azs?application_name=a@b&password=s3cret", "postgresql://db/azs?application_name=a@b&password=***"},
   };
   for (const auto& c : cases) EXPECT_EQ(postgres::RedactedUri(c.uri), c.shown) << c.uri;
 }
@@ -155,6 +158,8 @@ TEST(UriPasswords, AreTheTextsAsWrittenWhereverTheUriPutsThem) {
       {"postgresql://desk:p%zz@ss@db/azs?password=two&sslmode=require", {"p%zz@ss", "two"}},
       {"postgresql://desk@db/azs?password=", {}},
       {"postgresql:///azs", {}},
+      {"postgresql://desk:s3cret@db/azs?application_name=a@b", {"s3cret"}},
+      {"postgresql://db/azs?application_name=a@b", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(postgres::UriPasswords(c.uri), c.passwords) << c.uri;
 }
@@ -163,6 +168,24 @@ TEST(UriScheme, TellsALocationWithASchemeFromAFileName) {
   for (const char* uri : {"postgresql://x", "postgresq://u:p@h/d", "sqlite+file://a"}) EXPECT_TRUE(postgres::HasUriScheme(uri)) << uri;
   for (const char* file : {"azs.db", "/srv/azs/azs.db", "://x", "1abc://x", "dir/a://b"})
     EXPECT_FALSE(postgres::HasUriScheme(file)) << file;
+}
+
+TEST(UriScheme, NamesPostgresForBothSpellingsAndRefusesAnyOtherScheme) {
+  for (const char* uri : {"postgresql://desk@db/azs", "postgres://desk@db/azs"})
+    EXPECT_TRUE(postgres::NamesPostgres(uri)) << uri;
+  for (const char* file : {"azs.db", "/srv/azs/azs.db", "postgresql:/x"}) EXPECT_FALSE(postgres::NamesPostgres(file)) << file;
+  EXPECT_THAT([] { postgres::NamesPostgres("postgresq://desk:Wr0ng-Secret@db/azs"); },
+              ::testing::ThrowsMessage<Exception>(
+                  AllOf(HasSubstr("postgresq://desk:***@db/azs"), Not(HasSubstr("Wr0ng-Secret")))));
+}
+
+// The short scheme reaches the same database through the alias.
+TEST_F(PostgresAlias, ThePostgresSpellingOpensTheSameDatabase) {
+  const std::string uri = station_.Uri();
+  ASSERT_EQ(uri.rfind("postgresql://", 0), 0u);
+  testing::Environment env;
+  env.Set("VELNOR_DB_AZS", "postgres://" + uri.substr(13));
+  EXPECT_EQ(platform::OpenDatabaseAlias("azs")->Query("SELECT count(*) FROM OrgDog").at(0).at(0).ToInt64(), 5);
 }
 
 // Contracts imported into a rule file without a version, from a SQLite file

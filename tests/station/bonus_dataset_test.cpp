@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -471,6 +472,86 @@ TEST_P(BonusDatasetTest, ADroppedEditReleasesItsRow) {
   first.Close();
   second.Close();
   EXPECT_EQ(Rows().at(0).at("ProdanoL"), "6");
+}
+
+// A post the table refuses inside an edit is undone alone: the edit keeps
+// its row locked, so another desk's merge waits for it instead of reading the
+// row before this one adds to it.
+TEST_P(BonusDatasetTest, ARefusedPostKeepsTheEditsLock) {
+  Create("CREATE TABLE BonusTable(SmenaNum INTEGER, GSM TEXT, ProdanoL REAL CHECK (ProdanoL > 0));",
+         "INSERT INTO BonusTable(SmenaNum, GSM, ProdanoL) VALUES (1, 'ДТ', 5);");
+  BonusTableDataSet first(location_);
+  first.Open();
+  ASSERT_TRUE(first.Locate("SmenaNum", Variant(1)));
+  first.Edit();
+  first.FieldByName("ProdanoL").SetAsFloat(-1);
+  EXPECT_THROW(first.Post(), Exception);
+
+  std::exception_ptr failure;
+  std::thread other([&] {
+    try {
+      BonusTableDataSet second(location_);
+      second.Open();
+      if (!second.Locate("SmenaNum", Variant(1))) throw std::runtime_error("row gone");
+      second.Edit();  // waits for the first desk's lock
+      HostField& sold = second.FieldByName("ProdanoL");
+      sold.SetAsFloat(sold.AsFloat() + 1);
+      second.Post();
+      second.Close();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  // Time for the other desk to read the row, were it not locked.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  first.FieldByName("ProdanoL").SetAsFloat(5 + 10);
+  first.Post();
+  first.Close();
+  other.join();
+  if (failure) std::rethrow_exception(failure);
+  EXPECT_EQ(Rows().at(0).at("ProdanoL"), "16");
+}
+
+// A commit that fails ends its transaction; the dataset goes on: the row is
+// posted again once the cause is gone, and stored once. On SQLite another
+// connection reads a file that is not in WAL mode (a reader keeps a commit
+// from its lock); on PostgreSQL a deferred constraint refuses the commit.
+TEST_P(BonusDatasetTest, AFailedCommitLeavesTheDatasetUsable) {
+  std::unique_ptr<Database> reader;
+  if (OnSqlite()) {
+    Create(kFullTable);
+    reader = Raw();
+    reader->Execute("BEGIN; SELECT count(*) FROM BonusTable;");
+  } else {
+    Create(kFullTable + std::string("ALTER TABLE BonusTable ADD UNIQUE (SmenaNum) DEFERRABLE INITIALLY DEFERRED;"),
+           "INSERT INTO BonusTable(SmenaNum) VALUES (1);");
+  }
+  BonusTableDataSet table(location_);
+  table.Open();
+  table.Insert();
+  table.FieldByName("SmenaNum").SetAsInteger(1);
+  table.FieldByName("GSM").SetAsString(Cp("ДТ"));
+  try {
+    table.Post();
+    ADD_FAILURE() << "the commit did not fail";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("cannot commit"), std::string::npos) << e.what();
+  }
+  if (reader) {
+    reader->Execute("COMMIT;");
+  } else {
+    table.FieldByName("SmenaNum").SetAsInteger(2);
+  }
+  table.Post();
+  ASSERT_TRUE(table.Locate("GSM", Variant(Cp("ДТ"))));
+  table.Edit();
+  table.FieldByName("ProdanoL").SetAsFloat(7);
+  table.Post();
+  table.Close();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), OnSqlite() ? 1u : 2u);
+  EXPECT_EQ(rows.back().at("GSM"), "ДТ");
+  EXPECT_EQ(rows.back().at("ProdanoL"), "7");
 }
 
 }  // namespace
