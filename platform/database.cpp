@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "postgres/connection.h"
 #include "postgres/uri.h"
+#include "sql/parameter.h"
 #include "sqlite/connection.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -16,28 +17,9 @@ namespace velnor::platform {
 
 namespace {
 
-// The module's parameters as the adapters' values: text in UTF-8, booleans
-// as 0 or 1, dates and currency as floats.
-sql::Value ValueOf(const Variant& value) {
-  switch (value.Type()) {
-    case VarType::Empty:
-    case VarType::Null:
-      return std::monostate();
-    case VarType::Boolean:
-      return int64_t{value.ToBool() ? 1 : 0};
-    case VarType::Double:
-    case VarType::Currency:
-    case VarType::Date:
-      return static_cast<double>(value.ToDouble());
-    case VarType::String:
-      return Cp1251ToUtf8(value.StringRef());
-    default:
-      return value.ToInt64();
-  }
-}
-
 // A cell as the module reads it: an integer that fits is an Integer, text
-// is CP1251 (text without a CP1251 form raises naming its column).
+// is CP1251 (text without a CP1251 form raises naming its column), a blob
+// its bytes.
 Variant VariantOf(sql::Value&& cell, const std::string& column) {
   if (const auto* integer = std::get_if<int64_t>(&cell)) {
     if (*integer >= std::numeric_limits<int32_t>::min() && *integer <= std::numeric_limits<int32_t>::max())
@@ -45,6 +27,7 @@ Variant VariantOf(sql::Value&& cell, const std::string& column) {
     return Variant(*integer);
   }
   if (const auto* real = std::get_if<double>(&cell)) return Variant(*real);
+  if (auto* blob = std::get_if<sql::Blob>(&cell)) return Variant(std::move(blob->bytes));
   if (const auto* text = std::get_if<std::string>(&cell)) {
     try {
       return Variant(Utf8ToCp1251(*text));
@@ -68,7 +51,7 @@ public:
     const std::string action = "query \"" + std::string(sql) + "\" failed";
     std::vector<sql::Value> values;
     values.reserve(parameters.size());
-    for (const Variant& parameter : parameters) values.push_back(ValueOf(parameter));
+    for (const Variant& parameter : parameters) values.push_back(sql::ParameterOf(parameter));
     sql::Rows result = db_.Query(Cp1251ToUtf8(sql), values, action);
     std::vector<Row> rows(result.rows.size());
     try {

@@ -62,6 +62,8 @@ Parameter ParameterOf(const sql::Value& value) {
   if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
   if (const auto* real = std::get_if<double>(&value)) return FloatText(*real);
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (std::holds_alternative<sql::Blob>(value))
+    throw Exception("a blob cannot be a parameter of a PostgreSQL statement in text form");
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // The values a statement takes and its rows give back, the same for every
-// database the module and velnor-host speak: NULL, an integer, a float or
-// text (UTF-8; a SQLite blob reads as its bytes).
+// database the module and velnor-host speak: NULL, an integer, a float, text
+// (UTF-8) or a blob's bytes (SQLite's blob storage class).
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,12 @@
 
 namespace velnor::sql {
 
-using Value = std::variant<std::monostate, int64_t, double, std::string>;
+struct Blob {
+  std::string bytes;
+  bool operator==(const Blob&) const = default;
+};
+
+using Value = std::variant<std::monostate, int64_t, double, std::string, Blob>;
 using Row = std::vector<Value>;
 
 // The rows of one statement with the names of its columns.

@@ -147,6 +147,9 @@ void Statement::Bind(int index, const sql::Value& value) {
     rc = sqlite3_bind_double(stmt_, index, *real);
   } else if (const auto* text = std::get_if<std::string>(&value)) {
     rc = sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+  } else if (const auto* blob = std::get_if<sql::Blob>(&value)) {
+    BindBlob(index, blob->bytes);
+    return;
   } else {
     rc = sqlite3_bind_null(stmt_, index);
   }
@@ -191,6 +194,8 @@ sql::Value Statement::Column(int column) const {
       return sqlite3_column_double(stmt_, column);
     case SQLITE_NULL:
       return std::monostate();
+    case SQLITE_BLOB:
+      return sql::Blob{ColumnBytes(column)};
     default:
       return ColumnBytes(column);
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sql/identifier.h"
+#include "sql/parameter.h"
 #include "sql/transaction.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/currency.h"
@@ -39,25 +40,12 @@ std::vector<std::string> SplitKeyFields(const std::string& keyFields) {
   }
 }
 
+// A key value as Locate compares it; Null is asked for with IS NULL.
 sql::Value KeyValue(const Variant& value) {
-  switch (value.Type()) {
-    case VarType::Boolean:
-      return int64_t{value.ToBool() ? 1 : 0};
-    case VarType::Byte:
-    case VarType::Word:
-    case VarType::SmallInt:
-    case VarType::Integer:
-    case VarType::Int64:
-      return value.ToInt64();
-    case VarType::Double:
-    case VarType::Date:
-    case VarType::Currency:
-      return static_cast<double>(value.ToDouble());
-    case VarType::String:
-      return Cp1251ToUtf8(value.StringRef());
-    default:
-      throw Exception(std::string("BonusTable: Locate: a key value of type ") + value.TypeName() +
-                      " cannot be compared");
+  try {
+    return sql::ParameterOf(value);
+  } catch (const Exception& e) {
+    throw Exception(std::string("BonusTable: Locate: ") + e.what());
   }
 }
 

@@ -19,7 +19,13 @@ public:
 
   std::vector<sql::Row> Query(const std::string& sql, const std::vector<sql::Value>& parameters,
                               const std::string& action) override {
-    return db_.Query(sql, parameters, action).rows;
+    std::vector<sql::Row> rows = db_.Query(sql, parameters, action).rows;
+    // The station's tables hold no blobs; one written there by another
+    // program reads as its bytes, as text does.
+    for (sql::Row& row : rows)
+      for (sql::Value& cell : row)
+        if (auto* blob = std::get_if<sql::Blob>(&cell)) cell = std::move(blob->bytes);
+    return rows;
   }
 
   void RunScript(const std::string& sql, const std::string& action) override { db_.Execute(sql, action); }
