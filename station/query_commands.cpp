@@ -4,9 +4,27 @@ namespace velnor::station {
 
 namespace {
 
+using ByteCodeQuery = decltype(&::GetDiscountEx);
+using IntegerCodeQuery = decltype(&::GetDiscountEx2);
+
 int PrintResult(long double result, CommandScope& scope) {
   scope.out << scope.output.Number(result) << '\n';
   return 0;
+}
+
+// The discount, price and bonus exports come in pairs alike but for the
+// code: the Byte-code one, or with --wide the Integer-code one. Their second
+// Byte is the price's --own-arg, reserved (0) for the others, which have no
+// such option.
+int PrintQuery(ByteCodeQuery byteCode, IntegerCodeQuery integerCode, const QueryArgs& args,
+               CommandScope& scope) {
+  const SaleTerms& t = args.terms;
+  const Variant params = t.Params(args.unrounded);
+  return PrintResult(
+      t.wide ? integerCode(t.code, args.ownPriceArg, t.Fuel(), args.quantity, &params)
+             : byteCode(static_cast<uint8_t>(t.code), args.ownPriceArg, t.Fuel(), args.quantity,
+                        &params),
+      scope);
 }
 
 }  // namespace
@@ -23,23 +41,17 @@ QueryArgs QueryArgs::From(const CommandArguments& given) {
 
 int PrintDiscount(const QueryArgs& args, CommandScope& scope) {
   const Velnor7Api& api = scope.session->Api();
-  const SaleTerms& t = args.terms;
-  const Variant params = t.Params();
-  return PrintResult(t.wide ? api.GetDiscountEx2(t.code, 0, t.Fuel(), args.quantity, &params)
-                            : api.GetDiscountEx(static_cast<uint8_t>(t.code), 0, t.Fuel(),
-                                                args.quantity, &params),
-                     scope);
+  return PrintQuery(api.GetDiscountEx, api.GetDiscountEx2, args, scope);
 }
 
 int PrintPrice(const QueryArgs& args, CommandScope& scope) {
   const Velnor7Api& api = scope.session->Api();
-  const SaleTerms& t = args.terms;
-  const Variant params = t.Params(args.unrounded);
-  return PrintResult(
-      t.wide ? api.GetDscPriceEx2(t.code, args.ownPriceArg, t.Fuel(), args.quantity, &params)
-             : api.GetDscPriceEx(static_cast<uint8_t>(t.code), args.ownPriceArg, t.Fuel(),
-                                 args.quantity, &params),
-      scope);
+  return PrintQuery(api.GetDscPriceEx, api.GetDscPriceEx2, args, scope);
+}
+
+int PrintBonus(const QueryArgs& args, CommandScope& scope) {
+  const Velnor7Api& api = scope.session->Api();
+  return PrintQuery(api.GetBonusEx, api.GetBonusEx2, args, scope);
 }
 
 // GetLitreEx has only a Byte code; with --wide and no --qty the Integer-code
@@ -58,16 +70,6 @@ int PrintLitres(const QueryArgs& args, CommandScope& scope) {
       t.wide ? api.GetLitreEx3(t.code, args.ownPriceArg, t.Fuel(), amount, quantity, &params)
              : api.GetLitreEx2(byte, args.ownPriceArg, t.Fuel(), amount, quantity, &params),
       scope);
-}
-
-int PrintBonus(const QueryArgs& args, CommandScope& scope) {
-  const Velnor7Api& api = scope.session->Api();
-  const SaleTerms& t = args.terms;
-  const Variant params = t.Params();
-  return PrintResult(t.wide ? api.GetBonusEx2(t.code, 0, t.Fuel(), args.quantity, &params)
-                            : api.GetBonusEx(static_cast<uint8_t>(t.code), 0, t.Fuel(),
-                                             args.quantity, &params),
-                     scope);
 }
 
 }  // namespace velnor::station
