@@ -11,9 +11,10 @@ namespace velnor::station {
 
 namespace {
 
-// A command the table lets run inside run. `init` as the first of them
-// reports the session's own Init, so the session counts as used once a
-// command has started on it, whether it succeeds or not.
+// Runs a line's command on the run's session, unless its entry refuses it
+// inside run. `init` as the first command reports the session's own Init, so
+// the session counts as used once a command has started on it, whether it
+// succeeds or not.
 int RunLine(const std::string& line, CommandScope& scope) {
   const BoundCommand command = ParseCommand(SplitRunLine(line));
   if (!command.spec->refusedInRun.empty())
