@@ -13,10 +13,10 @@ namespace {
 
 bool IsOption(const std::string& argument) { return argument.starts_with("--"); }
 
-const CommandOption* FindOption(const CommandSpec& spec, std::string_view name) {
-  const auto found = std::find_if(spec.options.begin(), spec.options.end(),
+const CommandOption* FindOption(const CommandEntry& entry, std::string_view name) {
+  const auto found = std::find_if(entry.options.begin(), entry.options.end(),
                                   [&](const CommandOption& option) { return option.name == name; });
-  return found == spec.options.end() ? nullptr : &*found;
+  return found == entry.options.end() ? nullptr : &*found;
 }
 
 int64_t ReadInteger(const std::string& text, std::string_view what, int64_t least, int64_t most) {
@@ -45,11 +45,11 @@ long double ReadNumber(const std::string& text, std::string_view what) {
 
 CommandArguments::CommandArguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");
-  spec_ = &FindCommand(arguments.front());
-  const std::string name(spec_->name);
+  entry_ = &FindCommand(arguments.front());
+  const std::string name(entry_->name);
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    const CommandOption* option = IsOption(argument) ? FindOption(*spec_, argument) : nullptr;
+    const CommandOption* option = IsOption(argument) ? FindOption(*entry_, argument) : nullptr;
     if (!IsOption(argument)) {
       positional_.push_back(argument);
     } else if (!option) {
@@ -62,7 +62,7 @@ CommandArguments::CommandArguments(const std::vector<std::string>& arguments) {
         throw UsageError(argument + " is given twice");
     }
   }
-  if (positional_.size() < spec_->required || positional_.size() > spec_->positional.size())
+  if (positional_.size() < entry_->required || positional_.size() > entry_->positional.size())
     throw UsageError(name + ": wrong number of arguments (see --help)");
 }
 

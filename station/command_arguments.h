@@ -23,7 +23,7 @@ public:
   // arguments.
   explicit CommandArguments(const std::vector<std::string>& arguments);
 
-  const CommandSpec& Spec() const { return *spec_; }
+  const CommandEntry& Entry() const { return *entry_; }
 
   // The positional arguments as given (UTF-8).
   size_t Count() const { return positional_.size(); }
@@ -44,9 +44,9 @@ public:
   std::optional<uint8_t> ByteValue(std::string_view option) const;
 
 private:
-  std::string_view Name(size_t index) const { return spec_->positional.at(index); }
+  std::string_view Name(size_t index) const { return entry_->positional.at(index); }
 
-  const CommandSpec* spec_ = nullptr;
+  const CommandEntry* entry_ = nullptr;
   std::vector<std::string> positional_;
   std::set<std::string, std::less<>> flags_;
   std::map<std::string, std::string, std::less<>> values_;

@@ -26,11 +26,11 @@ void Append(std::string& text, std::string_view word) {
 
 // "CODE FUEL QTY [--sub S] [--wide]", "[CURRENT NEW]": the positional
 // arguments, the optional ones in one pair of brackets, then the options.
-std::string Synopsis(const CommandSpec& spec) {
+std::string Synopsis(const CommandEntry& entry) {
   std::string required, optional, options;
-  for (size_t i = 0; i < spec.positional.size(); ++i)
-    Append(i < spec.required ? required : optional, spec.positional[i]);
-  for (const CommandOption& option : spec.options) {
+  for (size_t i = 0; i < entry.positional.size(); ++i)
+    Append(i < entry.required ? required : optional, entry.positional[i]);
+  for (const CommandOption& option : entry.options) {
     std::string text(option.name);
     Append(text, option.value);
     Append(options, "[" + text + "]");
@@ -42,15 +42,15 @@ std::string Synopsis(const CommandSpec& spec) {
 
 // "  price    CODE FUEL QTY [--sub S] ...", then what the command does, on
 // the same line when the syntax leaves room, else on lines of its own.
-std::string CommandUsage(const CommandSpec& spec) {
-  std::string line = "  " + std::string(spec.name);
-  const std::string synopsis = Synopsis(spec);
+std::string CommandUsage(const CommandEntry& entry) {
+  std::string line = "  " + std::string(entry.name);
+  const std::string synopsis = Synopsis(entry);
   if (!synopsis.empty()) {
-    line.resize(line.size() + kNameWidth - std::min(kNameWidth, spec.name.size()) + 1, ' ');
+    line.resize(line.size() + kNameWidth - std::min(kNameWidth, entry.name.size()) + 1, ' ');
     line += synopsis;
   }
   std::string text;
-  for (const std::string_view summary : spec.summary) {
+  for (const std::string_view summary : entry.summary) {
     if (line.size() >= kSummaryColumn) {
       text += line + "\n";
       line.clear();
@@ -102,7 +102,7 @@ std::string UsageText() {
       "  --exact          results with 21 significant digits, not the general form\n"
       "  --help           this text;  --version  the version\n"
       "Commands:\n";
-  for (const CommandSpec& spec : Commands()) text += CommandUsage(spec);
+  for (const CommandEntry& entry : Commands()) text += CommandUsage(entry);
   return text +
          "The station directory is --station, else $VELNOR_STATION, else the current one;\n"
          "the module is --module, else $VELNOR_MODULE, else ../lib/velnor7/Velnor7.so beside\n"

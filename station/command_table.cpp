@@ -35,8 +35,8 @@ const CommandOption kOwnArg{"--own-arg", "N"};
 
 }  // namespace
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands = {
+const std::vector<CommandEntry>& Commands() {
+  static const std::vector<CommandEntry> commands = {
       {.name = "init",
        .summary = {"Init; prints the number of rules loaded"},
        .bind = Bind<ReloadRules>},
@@ -125,17 +125,17 @@ const std::vector<CommandSpec>& Commands() {
   return commands;
 }
 
-const CommandSpec& FindCommand(std::string_view name) {
-  const std::vector<CommandSpec>& commands = Commands();
+const CommandEntry& FindCommand(std::string_view name) {
+  const std::vector<CommandEntry>& commands = Commands();
   const auto found = std::find_if(commands.begin(), commands.end(),
-                                  [&](const CommandSpec& spec) { return spec.name == name; });
+                                  [&](const CommandEntry& entry) { return entry.name == name; });
   if (found == commands.end()) throw UsageError("unknown command '" + std::string(name) + "'");
   return *found;
 }
 
 BoundCommand ParseCommand(const std::vector<std::string>& arguments) {
   const CommandArguments given(arguments);
-  return {&given.Spec(), given.Spec().bind(given)};
+  return {&given.Entry(), given.Entry().bind(given)};
 }
 
 }  // namespace velnor::station

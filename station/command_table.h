@@ -36,7 +36,7 @@ enum class Needs {
 // A command bound to its parsed arguments; returns the exit status.
 using Runnable = std::function<int(CommandScope&)>;
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   // The positional arguments by name, the first `required` of them required,
   // the others optional ("config [CURRENT NEW]"). Conversion errors name them.
@@ -54,13 +54,13 @@ struct CommandSpec {
 };
 
 // The commands in the order the usage text lists them.
-const std::vector<CommandSpec>& Commands();
+const std::vector<CommandEntry>& Commands();
 
 // The entry of `name`; an unknown name raises UsageError.
-const CommandSpec& FindCommand(std::string_view name);
+const CommandEntry& FindCommand(std::string_view name);
 
 struct BoundCommand {
-  const CommandSpec* spec = nullptr;
+  const CommandEntry* entry = nullptr;
   Runnable run;
 };
 

@@ -129,7 +129,7 @@ public:
       legend = false;
       try {
         const CommandArguments given(SplitRunLine(line));
-        if (given.Spec().name != "sale") throw UsageError("the demo journal holds sales only");
+        if (given.Entry().name != "sale") throw UsageError("the demo journal holds sales only");
         Sale(SaleArgs::From(given));
       } catch (...) {
         ReportFailure(std::current_exception(), journal.filename().string() + ":" + std::to_string(number));

@@ -21,12 +21,12 @@ using namespace velnor::station;
 // Makes what the command's entry needs, then runs the command with it.
 int Run(const BoundCommand& command, const GlobalOptions& options) {
   CommandScope scope{.out = std::cout, .output = {options.exact}};
-  if (command.spec->needs == Needs::kNothing) {
+  if (command.entry->needs == Needs::kNothing) {
     scope.module = ResolveModule(options.module);
     return command.run(scope);
   }
   scope.station = ResolveStation(options.station);
-  if (command.spec->needs == Needs::kStation) return command.run(scope);
+  if (command.entry->needs == Needs::kStation) return command.run(scope);
   Session session(scope.station, ResolveModule(options.module));
   scope.session = &session;
   return command.run(scope);

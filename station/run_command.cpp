@@ -17,8 +17,8 @@ namespace {
 // succeeds or not.
 int RunLine(const std::string& line, CommandScope& scope) {
   const BoundCommand command = ParseCommand(SplitRunLine(line));
-  if (!command.spec->refusedInRun.empty())
-    throw UsageError(std::string(command.spec->refusedInRun));
+  if (!command.entry->refusedInRun.empty())
+    throw UsageError(std::string(command.entry->refusedInRun));
   struct MarkUsed {
     Session& session;
     ~MarkUsed() { session.MarkUsed(); }

@@ -120,13 +120,13 @@ TEST(CommandTableTest, UsageErrorsRaiseWhileParsing) {
 }
 
 TEST(CommandTableTest, CommandsThatCannotRunOnALoadedSessionAreRefusedInsideRun) {
-  for (const CommandSpec& spec : Commands()) {
-    SCOPED_TRACE(spec.name);
-    if (spec.needs == Needs::kNothing) {
-      EXPECT_FALSE(spec.refusedInRun.empty());
+  for (const CommandEntry& entry : Commands()) {
+    SCOPED_TRACE(entry.name);
+    if (entry.needs == Needs::kNothing) {
+      EXPECT_FALSE(entry.refusedInRun.empty());
     }
-    EXPECT_LE(spec.required, spec.positional.size());
-    EXPECT_EQ(&FindCommand(spec.name), &spec);  // one entry per name
+    EXPECT_LE(entry.required, entry.positional.size());
+    EXPECT_EQ(&FindCommand(entry.name), &entry);  // one entry per name
   }
   for (const char* name : {"run", "demo", "init-db"})
     EXPECT_FALSE(FindCommand(name).refusedInRun.empty()) << name;
@@ -149,9 +149,9 @@ TEST(CommandTableTest, UsageTextListsEachCommandWithItsSyntax) {
   for (const std::string& line : lines) EXPECT_NE(usage.find(line), std::string::npos) << line;
   // Every command, in the table's order.
   size_t position = usage.find("Commands:\n");
-  for (const CommandSpec& spec : Commands()) {
-    position = usage.find("\n  " + std::string(spec.name) + " ", position);
-    EXPECT_NE(position, std::string::npos) << spec.name;
+  for (const CommandEntry& entry : Commands()) {
+    position = usage.find("\n  " + std::string(entry.name) + " ", position);
+    EXPECT_NE(position, std::string::npos) << entry.name;
   }
 }
 
