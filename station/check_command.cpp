@@ -4,23 +4,26 @@
 
 #include "engine/discount_list.h"
 #include "engine/rule_check.h"
-#include "station/module_text.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::station {
 
-int CheckRuleFile(OperatorContext& context, const Command& command, std::ostream& out) {
-  const std::string file =
-      command.files.empty() ? context.RuleFile() : InputText(command.files.front(), "FILE");
-  CDiscountList rules(context.Host());
-  rules.ReadFromFile(file);
+CheckArgs CheckArgs::From(const CommandArguments& given) {
+  if (given.Count() == 0) return {};
+  return {given.Text(0)};
+}
+
+int CheckRuleFile(const CheckArgs& args, CommandScope& scope) {
+  const auto context = HostData(scope);
+  CDiscountList rules(context->Host());
+  rules.ReadFromFile(args.file ? *args.file : context->RuleFile());
   // The dialog shows, numbers and writes a list in this order.
   rules.Sort();
   const std::vector<RuleFinding> findings = CheckRules(rules);
   for (const RuleFinding& finding : findings)
-    out << Cp1251ToUtf8(SeverityText(finding.severity)) << ": правило " << finding.rule << ": "
-        << Cp1251ToUtf8(finding.text) << '\n';
-  out << Cp1251ToUtf8(FindingsSummary(findings)) << '\n';
+    scope.out << Cp1251ToUtf8(SeverityText(finding.severity)) << ": правило " << finding.rule
+              << ": " << Cp1251ToUtf8(finding.text) << '\n';
+  scope.out << Cp1251ToUtf8(FindingsSummary(findings)) << '\n';
   return HasErrors(findings) ? 1 : 0;
 }
 

@@ -6,13 +6,14 @@
 #include <optional>
 
 #include "station/bonus_dataset.h"
-#include "station/command_line.h"
-#include "station/commands.h"
+#include "station/command_arguments.h"
 #include "station/demo_station.h"
 #include "station/errors.h"
+#include "station/failure_report.h"
 #include "station/install_layout.h"
 #include "station/registry_reader.h"
 #include "station/run_line.h"
+#include "station/sale_command.h"
 #include "station/session.h"
 #include "station/shift_rows.h"
 #include "station/table_printer.h"
@@ -127,10 +128,9 @@ public:
       if (legend) out_ << '\n';
       legend = false;
       try {
-        const Command command = ParseCommand(SplitRunLine(line));
-        if (command.name != CommandName::Sale)
-          throw UsageError("the demo journal holds sales only");
-        Sale(command);
+        const CommandArguments given(SplitRunLine(line));
+        if (given.Entry().name != "sale") throw UsageError("the demo journal holds sales only");
+        Sale(SaleArgs::From(given));
       } catch (...) {
         ReportFailure(std::current_exception(), journal.filename().string() + ":" + std::to_string(number));
         ok = false;
@@ -141,25 +141,27 @@ public:
   }
 
 private:
-  void Sale(const Command& c) {
+  void Sale(const SaleArgs& sale) {
     const Velnor7Api& api = session_.Api();
-    const Variant params = SaleParams(c);
-    const char* fuel = c.fuel.c_str();
-    const long double discount = api.GetDiscountEx2(c.code, 0, fuel, c.quantity, &params);
-    const long double price = api.GetDscPriceEx2(c.code, 0, fuel, c.quantity, &params);
+    const SaleTerms& t = sale.terms;
+    const Variant params = t.Params();
+    const char* fuel = t.Fuel();
+    const long double discount = api.GetDiscountEx2(t.code, 0, fuel, sale.quantity, &params);
+    const long double price = api.GetDscPriceEx2(t.code, 0, fuel, sale.quantity, &params);
     // The litre exports measure their threshold quantity in money (the litres
     // it buys at each row's price), so the amount itself is that quantity; the
     // sale's QTY is litres and serves the sale record.
-    const long double litres = api.GetLitreEx3(c.code, 0, fuel, c.amount, c.amount, &params);
-    const long double bonus = api.GetBonusEx2(c.code, 0, fuel, c.quantity, &params);
+    const long double litres = api.GetLitreEx3(t.code, 0, fuel, sale.amount, sale.amount, &params);
+    const long double bonus = api.GetBonusEx2(t.code, 0, fuel, sale.quantity, &params);
 
     const auto before = SoldByRecord(session_);
-    api.SaveDscInfoEx3(c.code, fuel, c.kaArg, c.volume, c.quantity, c.amount, 0, &params);
+    api.SaveDscInfoEx3(t.code, fuel, sale.kaArg, sale.volume, sale.quantity, sale.amount, 0,
+                       &params);
     const auto record = GrownRecord(before, SoldByRecord(session_));
 
-    sales_.AddRow({IntToStr(++sales_count_), PaymentLabel(session_.Config(), c.code),
-                   c.subType ? Utf8(*c.subType) : "", Utf8(c.fuel), FormatFixed(c.volume, 2),
-                   FormatFixed(c.amount, 2), FloatToStr(discount) + " %", FormatFixed(price, 2),
+    sales_.AddRow({IntToStr(++sales_count_), PaymentLabel(session_.Config(), t.code),
+                   t.subType ? Utf8(*t.subType) : "", Utf8(t.fuel), FormatFixed(sale.volume, 2),
+                   FormatFixed(sale.amount, 2), FloatToStr(discount) + " %", FormatFixed(price, 2),
                    FormatFixed(litres, 3), bonus != 0 ? FloatToStr(bonus) + " л" : "—",
                    record ? RecordDescription(*record) : "не учитывается"});
   }
@@ -200,10 +202,15 @@ void PrintBonusTable(const Session& session, std::ostream& out) {
 
 }  // namespace
 
-int RunDemo(const std::string& directory, const std::string& modulePath, std::ostream& out) {
-  const std::filesystem::path station = CreateDemoStation(DemoSource(), directory);
+DemoArgs DemoArgs::From(const CommandArguments& given) {
+  return {given.Count() == 0 ? "" : given.Positional(0)};
+}
+
+int RunDemo(const DemoArgs& args, CommandScope& scope) {
+  std::ostream& out = scope.out;
+  const std::filesystem::path station = CreateDemoStation(DemoSource(), args.directory);
   out << "Демо-станция: " << station.string() << "\n\n";
-  Session session(station, modulePath);
+  Session session(station, scope.module);
   out << "Смена " << kShift << ". Правила действуют по местному времени; смена идёт сейчас: "
       << Moment() << ".\n";
   out << "Правил загружено из windows/cnf.INI: " << session.RulesLoaded() << ".\n\n";

@@ -6,12 +6,21 @@
 // clock, so the header names the moment of the shift.
 #pragma once
 
-#include <ostream>
 #include <string>
+
+#include "station/command_arguments.h"
+#include "station/command_scope.h"
 
 namespace velnor::station {
 
+struct DemoArgs {
+  std::string directory;  // as given; empty: a new directory of its own
+
+  static DemoArgs From(const CommandArguments& given);
+};
+
+// Lays the station out in the directory and loads the scope's module on it.
 // Returns the exit status: 1 when a journal line failed (reported on stderr).
-int RunDemo(const std::string& directory, const std::string& modulePath, std::ostream& out);
+int RunDemo(const DemoArgs& args, CommandScope& scope);
 
 }  // namespace velnor::station

@@ -68,18 +68,27 @@ void SaveChart(const Forecast& forecast, const std::string& file) {
 
 }  // namespace
 
-int RunForecast(OperatorContext& context, const Command& command, std::ostream& out) {
-  const std::filesystem::path journal = command.files.front();
-  const std::filesystem::path current = platform::PathFromModuleText(context.RuleFile());
-  const std::filesystem::path fresh = command.rulesFile ? std::filesystem::path(*command.rulesFile)
-                                                        : context.Paths().windows / "NewBonus.ini";
-  if (!command.rulesFile && !std::filesystem::exists(fresh))
+ForecastArgs ForecastArgs::From(const CommandArguments& given) {
+  ForecastArgs args;
+  args.journal = given.Positional(0);
+  if (const auto rules = given.Value("--rules")) args.rules = *rules;
+  args.chart = given.Value("--chart");
+  return args;
+}
+
+int RunForecast(const ForecastArgs& args, CommandScope& scope) {
+  const auto context = HostData(scope);
+  const std::filesystem::path& journal = args.journal;
+  const std::filesystem::path current = platform::PathFromModuleText(context->RuleFile());
+  const std::filesystem::path fresh =
+      args.rules.value_or(context->Paths().windows / "NewBonus.ini");
+  if (!args.rules && !std::filesystem::exists(fresh))
     throw HostError("forecast: no staged configuration " + fresh.string() +
                     "; name the new rules with --rules FILE");
 
   const std::vector<JournalSale> sales = ReadSalesJournal(journal);
-  const auto currentRules = ReadRules(context, current);
-  const auto freshRules = ReadRules(context, fresh);
+  const auto currentRules = ReadRules(*context, current);
+  const auto freshRules = ReadRules(*context, fresh);
   const Forecast forecast = [&] {
     try {
       return MakeForecast(sales, *currentRules, *freshRules);
@@ -87,8 +96,9 @@ int RunForecast(OperatorContext& context, const Command& command, std::ostream& 
       throw Exception(JournalName(journal) + ": " + e.what());
     }
   }();
-  if (command.chartFile) SaveChart(forecast, *command.chartFile);
+  if (args.chart) SaveChart(forecast, *args.chart);
 
+  std::ostream& out = scope.out;
   out << "Журнал: " << journal.string() << "; продаж: " << sales.size();
   if (!sales.empty()) {
     const auto [first, last] =

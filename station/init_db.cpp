@@ -6,12 +6,16 @@
 
 namespace velnor::station {
 
-void InitStationDatabase(const std::filesystem::path& station, bool demoContracts, std::ostream& out) {
-  const StationConfig config = StationConfig::Load(StationPaths(station).conf);
-  const auto database = StationDatabase::Open(StationDatabaseLocation(station, config), /*create=*/true);
-  database->CreateSchema(demoContracts ? DemoContracts(DemoSource()) : "");
-  out << "Station database " << database->Name() << ": station tables created"
-      << (demoContracts ? " with the demo contracts" : "") << ".\n";
+InitDbArgs InitDbArgs::From(const CommandArguments& given) { return {given.Flag("--demo")}; }
+
+int InitStationDatabase(const InitDbArgs& args, CommandScope& scope) {
+  const StationConfig config = StationConfig::Load(StationPaths(scope.station).conf);
+  const auto database =
+      StationDatabase::Open(StationDatabaseLocation(scope.station, config), /*create=*/true);
+  database->CreateSchema(args.demoContracts ? DemoContracts(DemoSource()) : "");
+  scope.out << "Station database " << database->Name() << ": station tables created"
+            << (args.demoContracts ? " with the demo contracts" : "") << ".\n";
+  return 0;
 }
 
 }  // namespace velnor::station

@@ -7,18 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "station/check_command.h"
 #include "station/command_line.h"
-#include "station/commands.h"
-#include "station/demo.h"
-#include "station/forecast_command.h"
-#include "station/init_db.h"
+#include "station/command_scope.h"
+#include "station/command_table.h"
+#include "station/failure_report.h"
 #include "station/install_layout.h"
-#include "station/operator_context.h"
 #include "station/session.h"
 
+namespace {
+
+using namespace velnor::station;
+
+// Makes what the command's entry needs, then runs the command with it.
+int Run(const BoundCommand& command, const GlobalOptions& options) {
+  CommandScope scope{.out = std::cout, .output = {options.exact}};
+  if (command.entry->needs == Needs::kNothing) {
+    scope.module = ResolveModule(options.module);
+    return command.run(scope);
+  }
+  scope.station = ResolveStation(options.station);
+  if (command.entry->needs == Needs::kStation) return command.run(scope);
+  Session session(scope.station, ResolveModule(options.module));
+  scope.session = &session;
+  return command.run(scope);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace velnor::station;
   try {
     const GlobalOptions options = ParseGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
@@ -29,27 +45,7 @@ int main(int argc, char** argv) {
       std::cout << "velnor-host (Velnor7) " << Version() << "\n";
       return 0;
     }
-    const Command command = ParseCommand(options.command);
-    const OutputOptions output{options.exact};
-    if (command.name == CommandName::InitDb) {
-      InitStationDatabase(ResolveStation(options.station), command.demo, std::cout);
-      return 0;
-    }
-    // The forecast reads the rule files and needs no module.
-    if (command.name == CommandName::Forecast) {
-      OperatorContext context(ResolveStation(options.station));
-      return RunForecast(context, command, std::cout);
-    }
-    // The rule check needs no module: loading one would create a missing cnf.INI.
-    if (command.name == CommandName::Check) {
-      OperatorContext context(ResolveStation(options.station));
-      return CheckRuleFile(context, command, std::cout);
-    }
-    const std::string module = ResolveModule(options.module);
-    if (command.name == CommandName::Demo)
-      return RunDemo(command.files.empty() ? "" : command.files.front(), module, std::cout);
-    Session session(ResolveStation(options.station), module);
-    return ExecuteCommand(session, command, output, std::cout);
+    return Run(ParseCommand(options.command), options);
   } catch (...) {
     return ReportFailure(std::current_exception());
   }

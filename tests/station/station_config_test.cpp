@@ -151,6 +151,11 @@ TEST(StationConfigTest, MalformedLinesNameTheFileAndLine) {
       {"kind -1 2", 1, "kind: INDEX -1 is negative"},
       {"payment 0 A\nkind 0 1\nkind 0 2", 3, "kind 0 is given twice"},
       {"payment 0 A\nname 3 Other", 2, "name: there is no payment entry 3 (the station has 1)"},
+      // An index one past the last entry, written after the entries or before them.
+      {"payment 0 A\npayment 1 Б\nkind 2 1", 3, "kind: there is no payment entry 2 (the station has 2)"},
+      {"payment 0 A\nname 1 Other", 2, "name: there is no payment entry 1 (the station has 1)"},
+      {"name 2 X\npayment 0 A\npayment 1 Б", 1, "name: there is no payment entry 2 (the station has 2)"},
+      {"kind 0 1", 1, "kind: there is no payment entry 0 (the station has 0)"},
       {"fuel А-92", 1, "fuel: expected fuel NAME BASE [CODE=PRICE...]"},
       {"fuel А-92 abc", 1, "fuel: BASE 'abc' is not a number"},
       {"fuel А-92 50 1:48", 1, "fuel: '1:48' is not CODE=PRICE"},

@@ -1,0 +1,141 @@
+#include "station/command_table.h"
+
+#include <algorithm>
+
+#include "station/check_command.h"
+#include "station/command_arguments.h"
+#include "station/demo.h"
+#include "station/errors.h"
+#include "station/forecast_command.h"
+#include "station/init_db.h"
+#include "station/query_commands.h"
+#include "station/rule_commands.h"
+#include "station/run_command.h"
+#include "station/sale_command.h"
+#include "station/shift_commands.h"
+
+namespace velnor::station {
+
+namespace {
+
+template <typename Args>
+Args ArgsOf(int (*)(const Args&, CommandScope&));
+
+// The bind step of a handler `int Handler(const Args&, CommandScope&)`: its
+// Args read from the command line, then kept for the run.
+template <auto handler>
+Runnable Bind(const CommandArguments& given) {
+  using Args = decltype(ArgsOf(handler));
+  return [args = Args::From(given)](CommandScope& scope) { return handler(args, scope); };
+}
+
+const CommandOption kWide{"--wide", ""};
+const CommandOption kSub{"--sub", "S"};
+const CommandOption kOwnArg{"--own-arg", "N"};
+
+}  // namespace
+
+const std::vector<CommandEntry>& Commands() {
+  static const std::vector<CommandEntry> commands = {
+      {.name = "init",
+       .summary = {"Init; prints the number of rules loaded"},
+       .bind = Bind<ReloadRules>},
+      {.name = "discount",
+       .positional = {"CODE", "FUEL", "QTY"},
+       .required = 3,
+       .options = {kSub, kWide},
+       .bind = Bind<PrintDiscount>},
+      {.name = "price",
+       .positional = {"CODE", "FUEL", "QTY"},
+       .required = 3,
+       .options = {kSub, {"--unrounded", ""}, kOwnArg, kWide},
+       .bind = Bind<PrintPrice>},
+      {.name = "litres",
+       .positional = {"CODE", "FUEL", "AMOUNT"},
+       .required = 3,
+       .options = {{"--qty", "Q"}, kSub, kOwnArg, kWide},
+       .bind = Bind<PrintLitres>},
+      {.name = "bonus",
+       .positional = {"CODE", "FUEL", "QTY"},
+       .required = 3,
+       .options = {kSub, kWide},
+       .bind = Bind<PrintBonus>},
+      {.name = "sale",
+       .positional = {"CODE", "FUEL", "VOLUME", "QTY", "AMOUNT"},
+       .required = 5,
+       .options = {{"--ka", "N"}, kSub, kWide},
+       .bind = Bind<RecordSale>},
+      {.name = "totals",
+       .summary = {"the sale totals in the registry"},
+       .bind = Bind<PrintTotals>},
+      {.name = "close-shift",
+       .positional = {"SHIFT"},
+       .required = 1,
+       .options = {{"--final", ""}},
+       .summary = {"SaveBonusTable, then that shift's rows"},
+       .bind = Bind<CloseShift>},
+      {.name = "copy-cnf",
+       .positional = {"SOURCE", "DEST"},
+       .required = 2,
+       .options = {{"--erase", ""}},
+       .summary = {"CopyCnfFile"},
+       .bind = Bind<CopyRuleFile>},
+      {.name = "config",
+       .positional = {"CURRENT", "NEW"},
+       .summary = {"ConfigDiscount, or ConfigDiscountEx"},
+       .bind = Bind<Configure>},
+      {.name = "run",
+       .positional = {"FILE|-"},
+       .required = 1,
+       .summary = {"one command per line, one module load"},
+       .refusedInRun = "'run' cannot be used inside run",
+       .bind = Bind<RunFile>},
+      {.name = "demo",
+       .positional = {"DIR"},
+       .summary = {"creates a demo station and runs a shift"},
+       .needs = Needs::kNothing,
+       .refusedInRun = "'demo' cannot be used inside run",
+       .bind = Bind<RunDemo>},
+      {.name = "init-db",
+       .options = {{"--demo", ""}},
+       .summary = {"creates the station tables in the station",
+                   "database (with the demo contracts)"},
+       .needs = Needs::kStation,
+       .refusedInRun = "init-db creates the station database and cannot run on a loaded station",
+       .bind = Bind<InitStationDatabase>},
+      {.name = "forecast",
+       .positional = {"JOURNAL"},
+       .required = 1,
+       .options = {{"--rules", "FILE"}, {"--chart", "FILE.png"}},
+       .summary = {"the sales of JOURNAL (CSV) replayed under the",
+                   "rules in force and under FILE (default: the",
+                   "staged NewBonus.ini): sales, litres, money and",
+                   "discount now and new per payment type and fuel;",
+                   "--chart draws the discounts as a PNG picture"},
+       .needs = Needs::kStation,
+       .bind = Bind<RunForecast>},
+      {.name = "check",
+       .positional = {"FILE"},
+       .summary = {"the rule check of FILE (default: the station's",
+                   "cnf.INI) against the station's host data, one",
+                   "finding per line; exit 1 when one is an error"},
+       .needs = Needs::kStation,
+       .bind = Bind<CheckRuleFile>},
+  };
+  return commands;
+}
+
+const CommandEntry& FindCommand(std::string_view name) {
+  const std::vector<CommandEntry>& commands = Commands();
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [&](const CommandEntry& entry) { return entry.name == name; });
+  if (found == commands.end()) throw UsageError("unknown command '" + std::string(name) + "'");
+  return *found;
+}
+
+BoundCommand ParseCommand(const std::vector<std::string>& arguments) {
+  const CommandArguments given(arguments);
+  return {&given.Entry(), given.Entry().bind(given)};
+}
+
+}  // namespace velnor::station
