@@ -87,7 +87,7 @@ protected:
     state_.context.hostPrice = hosttest::TestHost::PriceProc;
     state_.context.hostRequest = hosttest::TestHost::RequestProc;
     state_.registryStore = platform::NewMemoryRegistry();
-    state_.registryKey = state_.registryStore->OpenKey("SOFTWARE\\Kestrelsoft\\AZS");
+    state_.registryKey = state_.registryStore->OpenKey(kModuleRegistryKey);
   }
 
   void Leave(const PendingTransfer& entry) {
