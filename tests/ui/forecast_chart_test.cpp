@@ -93,13 +93,18 @@ TEST(ForecastChartTest, WithoutAnyDiscountOnlyTheLegendIsColoured) {
 }
 
 // ForecastChart on a thread of its own, so that a drawing that never ends
-// fails the test instead of hanging it; nullopt when it did not end in time.
+// fails the test instead of hanging it; nullopt when it did not end in time
+// (the thread is then left running).
 std::optional<QImage> DrawnInTime(const Forecast& forecast, const QSize& size) {
   auto draw = std::make_shared<std::packaged_task<QImage()>>(
       [forecast, size] { return ForecastChart(forecast, size); });
   std::future<QImage> image = draw->get_future();
-  std::thread([draw] { (*draw)(); }).detach();
-  if (image.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
+  std::thread drawing([draw] { (*draw)(); });
+  if (image.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    drawing.detach();
+    return std::nullopt;
+  }
+  drawing.join();
   return image.get();
 }
 
