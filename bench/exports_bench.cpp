@@ -28,6 +28,7 @@
 #include "bench/bench_host.h"
 #include "bench/bench_main.h"
 #include "bench/rule_sets.h"
+#include "engine/record_name.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "station/bonus_dataset.h"
@@ -42,7 +43,6 @@ namespace velnor::bench {
 namespace {
 
 constexpr int kRuleCounts[] = {10, 100, 1000, 10000};
-constexpr const char* kRegistryKey = "SOFTWARE\\Kestrelsoft\\AZS";
 
 enum class Mix { kSpread, kContract };
 
@@ -225,7 +225,7 @@ void SaveDscInfoEx2Durable(benchmark::State& state) {
       times.Time(state, [&] { module.SaveDscInfoEx2(0, fuel, 0, volume, volume, volume * 48.5L, 0, nullptr); });
       ++sale;
     }
-    auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kRegistryKey);
+    auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kModuleRegistryKey);
     if (key->ValueNames().empty()) throw Exception("no sale total was written");
     ClearSaleTotals(*key);
   });
@@ -329,7 +329,7 @@ void SaveBonusTable(benchmark::State& state, Table kind) {
     Station& station = Station::Get();
     station.UseRules(Mix::kSpread, 100);
     const std::filesystem::path database = kind == Table::kStation ? StationDatabase(station) : "";
-    auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kRegistryKey);
+    auto key = platform::OpenSqliteRegistry(station.RegistryFile())->OpenKey(kModuleRegistryKey);
     ClearSaleTotals(*key);
     WriteSaleTotals(*key);
     for (auto _ : state) {

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "engine/compare_time.h"
-#include "engine/texts.h"
 
 namespace velnor {
 
@@ -77,11 +76,6 @@ bool CDiscount::Overlaps(const CDiscount& other) const {
   // other; a window without minutes shares none.
   if (e.WindowIsEmpty() || n.WindowIsEmpty()) return false;
   return InWindow(n.m_BegTime, e.m_BegTime, e.m_EndTime) || InWindow(e.m_BegTime, n.m_BegTime, n.m_EndTime);
-}
-
-Variant CDiscount::ParamsKey() const {
-  if (m_Params.IsNull()) return Variant(kAllText);
-  return m_Params[0];
 }
 
 }  // namespace velnor

@@ -10,6 +10,7 @@
 
 #include "engine/discount_item.h"
 #include "engine/sale_record.h"
+#include "engine/sub_type_condition.h"
 #include "support/day_list.h"
 #include "velnor7/datetime.h"
 #include "velnor7/variant.h"
@@ -30,7 +31,8 @@ public:
   uint8_t m_Days = 0;  // weekday bits, 255 = every day
   bool m_Enabled = true;
   // Sub-type condition: Null (any), or a one-element array holding the
-  // sub-type or "ВСЕ". Unassigned until someone sets it.
+  // sub-type or "ВСЕ". Unassigned until someone sets it. Read it through
+  // SubType().
   Variant m_Params;
   // Fuel grade as the host spells it, or "ВСЕ".
   std::string m_Gsm;
@@ -61,13 +63,14 @@ public:
   // a common weekday or a day ticked in both day lists, and windows that share
   // a minute (windows that only touch do not overlap).
   bool Overlaps(const CDiscount& other) const;
-  // The sub-type value a conflict check compares: element 0 of m_Params, or
-  // "ВСЕ" when m_Params is Null. Raises when m_Params is no array.
-  Variant ParamsKey() const;
+  // The sub-type condition m_Params holds; it refers to m_Params, so it
+  // answers until m_Params changes.
+  SubTypeCondition SubType() const { return SubTypeCondition(m_Params); }
 
   // Matching: each test adds its part to `score` when it passes.
-  // Sub-type: Null or "ВСЕ" in the rule +100, the sale's own sub-type +200. A
-  // comparison that fails is reported in a box and counts as met.
+  // Sub-type (SubTypeCondition::Match): any sub-type +100, the sale's own
+  // sub-type +200. A comparison that fails is reported in a box and counts as
+  // met.
   bool MatchParams(const Variant& params, int& score) const;
   // Fuel: "ВСЕ" +10, the exact (case-sensitive) name +20.
   bool MatchFuel(const std::string& fuel, int& score) const;

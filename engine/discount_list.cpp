@@ -35,7 +35,7 @@ CDiscountList::StoreResult CDiscountList::Store(std::unique_ptr<CDiscount>& rule
       if (i == index) continue;
       const CDiscount& old = *m_Discount[static_cast<size_t>(i)];
       if (old.m_Payment == fresh.m_Payment && old.m_Gsm == fresh.m_Gsm &&
-          VarEquals(old.ParamsKey(), fresh.ParamsKey()) && old.Overlaps(fresh))
+          VarEquals(old.SubType().Value(), fresh.SubType().Value()) && old.Overlaps(fresh))
         return kConflict;
     }
     Changed();

@@ -24,30 +24,16 @@ int PaymentPosition(const HostContext& host, int32_t code) {
   throw Exception("Настроена скидка на несуществующий вид оплаты");
 }
 
-// Whether a rule's sub-type is the wildcard; text is compared without making
-// a Variant of the wildcard on every test.
-bool IsWildcard(const Variant& subType) {
-  static const Variant kAll(kAllText);
-  return subType.IsString() ? subType.StringRef() == kAllText : VarEquals(subType, kAll);
-}
-
 }  // namespace
 
 bool CDiscount::MatchParams(const Variant& params, int& score) const {
   try {
-    if (m_Params.IsNull()) {
-      score += kScoreWildcardParams;
-      return true;
+    switch (SubType().Match(params)) {
+      case SubTypeMatch::kNo: return false;
+      case SubTypeMatch::kAny: score += kScoreWildcardParams; return true;
+      case SubTypeMatch::kExact: score += kScoreExactParams; return true;
     }
-    const Variant* own = m_Params.IsArray() ? &m_Params[0] : nullptr;
-    if (own && IsWildcard(*own)) {
-      score += kScoreWildcardParams;
-      return true;
-    }
-    if (params.IsNull()) return false;
-    if (!VarEquals(params[0], m_Params[0])) return false;
-    score += kScoreExactParams;
-    return true;
+    return false;
   } catch (const std::exception& e) {
     platform::ShowMessageBox(std::string("Ошибка проверки скидки : ") + e.what(), "");
     return true;

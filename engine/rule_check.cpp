@@ -25,30 +25,18 @@ std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
 // Money as the sale descriptions write it: "1.50р".
 std::string MoneyText(long double value) { return Format("%1.2f", {value}) + "р"; }
 
-
-// The sub-type a rule names, or nothing for any sub-type (Null, "ВСЕ") and for
-// a condition that names no text.
-std::optional<std::string> NamedSubType(const CDiscount& rule) {
-  if (!rule.m_Params.IsArray() || rule.m_Params.HighBound() < rule.m_Params.LowBound())
-    return std::nullopt;
-  const Variant& own = rule.m_Params[rule.m_Params.LowBound()];
-  if (!own.IsString() || own.StringRef() == kAllText) return std::nullopt;
-  return own.StringRef();
-}
-
 // The sub-type the conflict test of Store compares, or nothing for a
-// condition it cannot read (no array, or one without element 0): Store
-// refuses such a rule, and the matching reports it sale by sale.
-std::optional<Variant> ConflictKey(const CDiscount& rule) {
-  const Variant& params = rule.m_Params;
-  if (!params.IsNull() && (!params.IsArray() || params.LowBound() > 0 || params.HighBound() < 0))
-    return std::nullopt;
-  return rule.ParamsKey();
+// condition the matching cannot read (it reports such a rule sale by sale).
+std::optional<Variant> ConflictKey(const SubTypeCondition& subType) {
+  if (subType.kind() == SubTypeCondition::Kind::kUnreadable) return std::nullopt;
+  return subType.Value();
 }
 
-// The sale parameters under which a rule's sub-type condition is met.
-Variant SaleParamsOf(const CDiscount& rule) {
-  return rule.m_Params.IsArray() ? rule.m_Params : Variant::Null();
+// The sale parameters under which a rule's sub-type condition is met: the
+// sub-type it names, or none.
+Variant SaleParamsOf(const SubTypeCondition& subType) {
+  if (subType.kind() != SubTypeCondition::Kind::kNamed) return Variant::Null();
+  return Variant::ArrayOf({*subType.Element()});
 }
 
 // Which of two overlapping rules the matching chooses where both apply.
@@ -126,7 +114,7 @@ private:
   }
 
   void CheckSubType(int index, const CDiscount& rule) {
-    const std::optional<std::string> subType = NamedSubType(rule);
+    const std::string* subType = rule.SubType().Name();
     if (!subType || !PaymentListed(rule)) return;
     const int32_t code = payments_->Code(rule.m_Payment);
     auto known = subTypes_.find(code);
@@ -202,7 +190,8 @@ private:
       return;
     const CDiscount& first = *rules_.Get(earlier);
     const CDiscount& second = *rules_.Get(later);
-    const std::optional<Variant> firstKey = ConflictKey(first), secondKey = ConflictKey(second);
+    const std::optional<Variant> firstKey = ConflictKey(first.SubType());
+    const std::optional<Variant> secondKey = ConflictKey(second.SubType());
     if (!firstKey || !secondKey || !VarEquals(*firstKey, *secondKey) || !first.Overlaps(second))
       return;
     const Winners winners = WhereBothApply(earlier, later);
@@ -263,7 +252,7 @@ private:
     const CDiscount& earlier = *rules_.Get(earlierIndex);
     const CDiscount& later = *rules_.Get(laterIndex);
     Winners winners;
-    const Variant params = SaleParamsOf(earlier);
+    const Variant params = SaleParamsOf(earlier.SubType());
     const TDateTime times[] = {TimeOf(earlier.m_BegTime), TimeOf(later.m_BegTime)};
     for (const TDateTime day : CandidateDays(earlierIndex, laterIndex)) {
       for (const TDateTime time : times) {

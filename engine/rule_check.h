@@ -56,8 +56,10 @@ struct RuleFinding {
 // reaches, so they do not count. For "ВСЕ" it is the lowest base price of the
 // fuels the host sells.
 //
-// Rules that cannot apply are left out of the overlap test. The matching may
-// show its own boxes (a sub-type comparison that fails) as for a sale.
+// Rules that cannot apply are left out of the overlap test, and so are rules
+// whose sub-type condition the matching cannot read (SubTypeCondition): the
+// matching reports those sale by sale. The matching may show its own boxes (a
+// sub-type comparison that fails) as for a sale.
 // Raises velnor::Exception when host data cannot be had: no request or price
 // callback, no payment list, no fuel grade from request 22, a failing request
 // or database. One thread at a time, as every use of the list.

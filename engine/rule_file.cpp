@@ -62,8 +62,7 @@ void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscoun
   ini.WriteInteger(section, "DscCount", static_cast<int64_t>(rule.m_Items.size()));
   ini.WriteInteger(section, "DscPayment", rule.m_Payment);
   ini.WriteString(section, "DscGsm", rule.m_Gsm);
-  ini.WriteString(section, "DscParams0",
-                  rule.m_Params.IsNull() ? kAllText : rule.m_Params[0].ToString());
+  ini.WriteString(section, "DscParams0", rule.SubType().Value().ToString());
   ini.WriteTime(section, "DscBegTime", rule.m_BegTime);
   ini.WriteTime(section, "DscEndTime", rule.m_EndTime);
   ini.WriteInteger(section, " DscDays", rule.m_Days);

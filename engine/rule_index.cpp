@@ -12,12 +12,11 @@
 namespace velnor {
 namespace {
 
-// The string a sub-type condition (a rule's or a sale's) holds at index 0;
-// nullptr for Null and for anything whose comparison converts or raises.
-const std::string* SubTypeText(const Variant& params) {
-  if (!params.IsArray() || params.LowBound() > 0 || params.HighBound() < 0) return nullptr;
-  const Variant& first = params[0];
-  return first.IsString() ? &first.StringRef() : nullptr;
+// The string a sale's sub-type parameters hold at index 0; nullptr for Null
+// and for anything whose comparison converts or raises.
+const std::string* SaleSubTypeText(const Variant& params) {
+  const Variant* first = ElementZero(params);
+  return first && first->IsString() ? &first->StringRef() : nullptr;
 }
 
 // The most the moment can add to a rule's score; 0 when the rule matches at
@@ -62,14 +61,15 @@ void RuleIndex::Build(const Rules& rules) {
       position.scanOnly = true;
       continue;
     }
-    const std::string* subType = rule.m_Params.IsNull() ? nullptr : SubTypeText(rule.m_Params);
-    if (!rule.m_Params.IsNull() && !subType) {
+    const SubTypeCondition condition = rule.SubType();
+    const bool anySubType = condition.kind() == SubTypeCondition::Kind::kAny;
+    const std::string* subType = condition.Name();
+    if (!anySubType && !subType) {
       // Tested whatever its time score: its sub-type test may show a box.
       position.irregular.push_back({&rule, index, INT_MAX});
       continue;
     }
     if (timeScore == 0) continue;
-    const bool anySubType = !subType || *subType == kAllText;
     const bool anyFuel = rule.m_Gsm == kAllText;
     const Key key{rule.m_Payment, anySubType, anyFuel,
                   anySubType ? std::string_view() : std::string_view(*subType),
@@ -90,7 +90,7 @@ void RuleIndex::Build(const Rules& rules) {
 
 bool RuleIndex::Find(const RuleQuery& query, const CDiscount*& best) const {
   best = nullptr;
-  if (!query.params.IsNull() && !SubTypeText(query.params)) return false;
+  if (!query.params.IsNull() && !SaleSubTypeText(query.params)) return false;
   if (!ValidMoment(query.moment)) return false;
   const auto position = positions_.find(query.position);
   if (position == positions_.end()) return true;
@@ -114,7 +114,7 @@ bool RuleIndex::Find(const RuleQuery& query, const CDiscount*& best) const {
 
   for (const Candidate& candidate : position->second.irregular) test(candidate);
 
-  const std::string* subType = query.params.IsNull() ? nullptr : SubTypeText(query.params);
+  const std::string* subType = SaleSubTypeText(query.params);
   const std::string_view fuel = query.fuel;
   const Key keys[] = {
       {query.position, false, false, subType ? *subType : std::string_view(), fuel},

@@ -59,8 +59,9 @@ private:
   struct Position {
     // A rule here has an invalid window time: the scan answers.
     bool scanOnly = false;
-    // Rules whose sub-type condition is no Null and no string at index 0:
-    // each is tested for every sale, in list order, as the scan tests it.
+    // Rules whose sub-type condition is neither any sub-type nor a text
+    // (SubTypeCondition): each is tested for every sale, in list order, as
+    // the scan tests it.
     std::vector<Candidate> irregular;
   };
 

@@ -11,14 +11,14 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/record_name.h"
+#include "engine/record_values.h"
 #include "host/bonus_table_writer.h"
 #include "host/module_api.h"
 #include "host/pending_transfer.h"
-#include "host/record_name.h"
 #include "host/sale_records.h"
 #include "host/transfer_failures.h"
 #include "platform/message_box.h"
@@ -31,46 +31,44 @@ namespace {
 
 // A live record as read in one registry transaction.
 struct LiveRecord {
-  std::string name;  // of its "A" value
+  std::string stem;  // its value names without the final letter
   RecordKey key;
   SaleTotals totals;
 };
 
-// The key's values as read at once, found by name as the registry finds
+// The key's values as read at once, with their names as the registry finds
 // them (case-insensitively).
 class KeyValues {
 public:
   explicit KeyValues(platform::RegistryValues& values) : all_(values.ReadAll()) {
-    for (const auto& [name, value] : all_) byName_.emplace(UpperCp1251(name), &value);
+    for (const auto& [name, value] : all_) names_.insert(UpperCp1251(name));
   }
-  KeyValues(const KeyValues&) = delete;  // byName_ points into all_
-  KeyValues& operator=(const KeyValues&) = delete;
   const std::vector<std::pair<std::string, platform::RegistryValue>>& All() const { return all_; }
-  bool Holds(const std::string& name) const { return byName_.contains(UpperCp1251(name)); }
-
-  double Total(const std::string& name) const {
-    const auto found = byName_.find(UpperCp1251(name));
-    const auto value = TotalOf(found == byName_.end() ? std::nullopt : std::optional(*found->second));
-    if (!value) throw Exception("the value " + name + " is missing or malformed");
-    if (!std::isfinite(*value)) throw Exception("the value " + name + " is not a finite number");
-    return *value;
-  }
+  bool Holds(const std::string& name) const { return names_.contains(UpperCp1251(name)); }
 
 private:
   std::vector<std::pair<std::string, platform::RegistryValue>> all_;
-  std::unordered_map<std::string, const platform::RegistryValue*> byName_;
+  std::unordered_set<std::string> names_;  // folded
 };
+
+// A total as the transfer takes it: stored, and a finite number.
+double Transferable(const std::optional<double>& total, const std::string& name) {
+  if (!total) throw Exception("the value " + name + " is missing or malformed");
+  if (!std::isfinite(*total)) throw Exception("the value " + name + " is not a finite number");
+  return *total;
+}
 
 // The records under the key; one that cannot be read is reported and left.
 std::vector<LiveRecord> ReadRecords(const KeyValues& values, const HostFuelNames& hostFuels,
                                     TransferFailures& failures) {
   std::vector<LiveRecord> records;
-  for (const auto& [name, value] : values.All()) {
-    if (!IsRecordName(name)) continue;
-    const std::string stem = name.substr(0, name.size() - 1);
+  for (const StoredRecord& stored : StoredRecords(values.All())) {
+    const std::string name = stored.stem + kSoldValue;
     try {
-      records.push_back({name, ParseRecordName(name, hostFuels),
-                         {values.Total(name), values.Total(stem + "B"), values.Total(stem + "C")}});
+      records.push_back({stored.stem, ParseRecordName(name, hostFuels),
+                         {Transferable(stored.sold, name),
+                          Transferable(stored.discountLitres, stored.stem + kDiscountLitresValue),
+                          Transferable(stored.money, stored.stem + kMoneyValue)}});
     } catch (const std::exception& e) {
       failures.Kept(name, e.what());
     }
@@ -149,8 +147,7 @@ Entries MoveToPending(platform::RegistryKey& registry, int32_t shift, const Host
     const KeyValues before(values);
     std::unordered_set<std::string> written;  // pending names, folded
     for (const LiveRecord& record : ReadRecords(before, hostFuels, unreadable)) {
-      const std::string stem = record.name.substr(0, record.name.size() - 1);
-      for (const char* suffix : {"A", "B", "C"}) values.Delete(stem + suffix);
+      for (const char letter : kRecordValues) values.Delete(record.stem + letter);
       if (!(record.totals.sold > 0)) continue;
       PendingTransfer entry{shift, record.key, record.totals.sold, record.totals.discountLitres,
                             record.totals.money};
@@ -222,7 +219,7 @@ void TransferReport(platform::RegistryKey& registry, BonusTableWriter& writer, i
     try {
       writer.Report(record.key, record.totals, shift);
     } catch (const std::exception& e) {
-      failures.Kept(record.name, e.what());
+      failures.Kept(record.stem + kSoldValue, e.what());
     }
   }
 }

@@ -8,7 +8,7 @@
 
 #include "host/module_state.h"
 #include "host/pending_transfer.h"
-#include "host/record_name.h"
+#include "engine/record_name.h"
 #include "host/sale_records.h"
 
 namespace velnor {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/record_name.h"
 #include "host/module_api.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -13,7 +14,6 @@ namespace velnor {
 namespace {
 
 constexpr int32_t kOfficeMode = 11111;
-const char kRegistryKey[] = "SOFTWARE\\Kestrelsoft\\AZS";
 
 [[noreturn]] void VersionConflict() {
   platform::ShowMessageBox(
@@ -33,7 +33,7 @@ void OpenRegistryKey(ModuleState& state) {
   state.registryError.clear();
   try {
     state.registryStore = platform::OpenSqliteRegistry(platform::RegistryPath());
-    state.registryKey = state.registryStore->OpenKey(kRegistryKey);
+    state.registryKey = state.registryStore->OpenKey(kModuleRegistryKey);
   } catch (const std::exception& e) {
     state.registryKey.reset();
     state.registryStore.reset();

@@ -65,7 +65,8 @@ bool IsPendingName(std::string_view name) { return name.starts_with(kPrefix); }
 
 std::string PendingName(const PendingTransfer& entry, int attempt) {
   const std::string stem = RecordStem(entry.key);  // "BS_..._"
-  std::string name = std::string(kPrefix) + IntToStr(entry.shift) + "_" + stem.substr(3) + "P";
+  std::string name =
+      std::string(kPrefix) + IntToStr(entry.shift) + "_" + stem.substr(kRecordPrefix.size()) + "P";
   if (attempt > 1) name += IntToStr(attempt);
   return name;
 }

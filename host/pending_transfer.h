@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/record_name.h"
+#include "engine/record_name.h"
 #include "platform/registry.h"
 
 namespace velnor {

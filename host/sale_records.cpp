@@ -3,9 +3,9 @@
 #include "host/sale_records.h"
 
 #include <cmath>
-#include <cstring>
 
-#include "host/record_name.h"
+#include "engine/record_name.h"
+#include "engine/record_values.h"
 #include "host/module_api.h"
 #include "support/arithmetic.h"
 #include "velnor7/currency.h"
@@ -36,10 +36,11 @@ double NewTotal(const char* what, double previous, long double amount) {
 // rather than booked under the wrong fuel or sub-type.
 void CheckReadsBack(const ModuleState& state, const RecordKey& key) {
   if (key.subType.find('_') == std::string::npos && key.fuel.find('_') == std::string::npos) return;
-  const RecordKey read = ParseRecordName(RecordStem(key) + "A", [&state] { return state.context.RequestFuelNames(); });
+  const std::string name = RecordStem(key) + kSoldValue;
+  const RecordKey read = ParseRecordName(name, [&state] { return state.context.RequestFuelNames(); });
   if (read.subType != key.subType || read.fuel != key.fuel)
-    throw Exception("The sale cannot be recorded: its record name " + RecordStem(key) +
-                    "A would read back as sub-type \"" + read.subType + "\" and fuel \"" + read.fuel +
+    throw Exception("The sale cannot be recorded: its record name " + name +
+                    " would read back as sub-type \"" + read.subType + "\" and fuel \"" + read.fuel +
                     "\"; the host's fuel names do not tell them apart");
 }
 
@@ -82,29 +83,10 @@ platform::RegistryKey& RegistryKeyOf(const ModuleState& state) {
       "Sale totals are kept only when the rules come from the rule file (Init with LoadFile true)");
 }
 
-std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name) {
-  return TotalOf(values.Read(name));
-}
-
-std::optional<double> TotalOf(const std::optional<platform::RegistryValue>& value) {
-  if (!value || value->type != platform::kRegBinary || value->data.size() != sizeof(double))
-    return std::nullopt;
-  double number = 0;
-  std::memcpy(&number, value->data.data(), sizeof number);
-  return number;
-}
-
-platform::RegistryValue TotalValue(double value) {
-  platform::RegistryValue stored;
-  stored.type = platform::kRegBinary;
-  stored.data.assign(reinterpret_cast<const char*>(&value), sizeof value);
-  return stored;
-}
-
 SaleTotals ReadSaleTotals(platform::RegistryValues& values, const std::string& stem) {
-  const auto sold = ReadTotalValue(values, stem + "A");
-  const auto discountLitres = ReadTotalValue(values, stem + "B");
-  const auto money = ReadTotalValue(values, stem + "C");
+  const auto sold = TotalOf(values.Read(stem + kSoldValue));
+  const auto discountLitres = TotalOf(values.Read(stem + kDiscountLitresValue));
+  const auto money = TotalOf(values.Read(stem + kMoneyValue));
   if (!sold || !discountLitres || !money) return {};
   return {*sold, *discountLitres, *money};
 }
@@ -132,9 +114,9 @@ void RecordSale(ModuleState& state, const SaleRecord& sale) {
       throw Exception("The sale cannot be recorded: the record's money would exceed the largest "
                       "amount the bonus table can hold");
     }
-    values.Write(stem + "A", TotalValue(next.sold));
-    values.Write(stem + "B", TotalValue(next.discountLitres));
-    values.Write(stem + "C", TotalValue(next.money));
+    values.Write(stem + kSoldValue, TotalValue(next.sold));
+    values.Write(stem + kDiscountLitresValue, TotalValue(next.discountLitres));
+    values.Write(stem + kMoneyValue, TotalValue(next.money));
   });
 }
 

@@ -1,9 +1,9 @@
 // Sale total records: per payment code, sub-type, fuel grade, threshold
 // level, discount description and KA flag, three REG_BINARY doubles under the
-// module registry key (names in host/record_name.h).
+// module registry key (names in engine/record_name.h, values in
+// engine/record_values.h).
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "engine/sale_record.h"
@@ -18,12 +18,6 @@ struct SaleTotals {
   double discountLitres = 0;
   double money = 0;
 };
-
-// A record value as stored: an 8-byte little-endian double of type
-// REG_BINARY; anything else is no value.
-std::optional<double> TotalOf(const std::optional<platform::RegistryValue>& value);
-std::optional<double> ReadTotalValue(platform::RegistryValues& values, const std::string& name);
-platform::RegistryValue TotalValue(double value);
 
 // The totals of the record named `stem` (its names without the final
 // letter); all 0 unless all three values are stored.

@@ -1,6 +1,7 @@
 // The module's sale totals, read straight from its registry store
-// (registry.db): no export lists them. A total is three REG_BINARY values
-// holding little-endian doubles, named <stem>A, <stem>B and <stem>C.
+// (registry.db) through the platform's store: no export lists them. A total
+// is three values named and held as engine/record_name.h and
+// engine/record_values.h say.
 #pragma once
 
 #include <filesystem>

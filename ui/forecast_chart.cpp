@@ -19,6 +19,17 @@ namespace {
 const QColor kInk(40, 40, 40);
 const QColor kGrid(222, 222, 222);
 
+// The plot (axis and bars) lies this far inside the picture; the payment
+// names take the bottom margin.
+constexpr int kPlotLeft = 96, kPlotRight = 24, kPlotTop = 110, kNamesHeight = 56;
+constexpr int kPlotBottom = kNamesHeight + 8;
+// Room above the highest bar for two lines of values.
+constexpr int kValueRoom = 40;
+// The least plot: the value room and as much again for the bars, and for
+// each payment type a pair of the narrowest bars (4 px) with gaps around.
+constexpr int kMinPlotHeight = 2 * kValueRoom;
+constexpr int kMinGroupWidth = 16;
+
 struct Bar {
   QString name;
   double now;  // roubles
@@ -84,7 +95,7 @@ void DrawHeading(QPainter& painter, const Forecast& forecast, const QRect& area)
   }
 }
 
-void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot, int namesHeight) {
+void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot) {
   double low = 0, high = 0;
   for (const Bar& bar : bars) {
     low = std::min({low, bar.now, bar.fresh});
@@ -94,8 +105,9 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
   const double step = NiceStep(high - low);
   low = std::floor(low / step) * step;
   high = std::max(std::ceil(high / step) * step, low + step);
-  // Room above the highest bar for two lines of values.
-  while ((high - most) / (high - low) * plot.height() < 40) high += step;
+  // The plot is taller than the value room (kMinPlotHeight), so raising the
+  // top of the axis comes to an end.
+  while ((high - most) / (high - low) * plot.height() < kValueRoom) high += step;
   const auto y = [&](double value) {
     return plot.bottom() -
            static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
@@ -166,12 +178,21 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
     painter.setPen(kInk);
     painter.setFont(nameFont);
     painter.drawText(QRect(centre - static_cast<int>(group / 2) + 3, plot.bottom() + 8,
-                           static_cast<int>(group) - 6, namesHeight - 8),
+                           static_cast<int>(group) - 6, kNamesHeight - 8),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, bars[i].name);
   }
 }
 
+// The least picture for `bars`: the plot's margins around the least plot.
+QSize MinimumSize(const std::vector<Bar>& bars) {
+  const int payments = std::max(static_cast<int>(bars.size()), 1);
+  return {kPlotLeft + kPlotRight - 1 + kMinGroupWidth * payments,
+          kPlotTop + kPlotBottom - 1 + kMinPlotHeight};
+}
+
 }  // namespace
+
+QSize ForecastChartMinimumSize(const Forecast& forecast) { return MinimumSize(Bars(forecast)); }
 
 QImage ForecastChart(const Forecast& forecast, const QSize& size) {
   QImage image(size, QImage::Format_RGB32);
@@ -182,14 +203,21 @@ QImage ForecastChart(const Forecast& forecast, const QSize& size) {
   const QRect area(0, 0, size.width(), size.height());
   DrawHeading(painter, forecast, area);
   const std::vector<Bar> bars = Bars(forecast);
-  const int namesHeight = 56;
-  const QRect plot(QPoint(96, 110), QPoint(size.width() - 24, size.height() - namesHeight - 8));
+  const QRect plot(QPoint(kPlotLeft, kPlotTop),
+                   QPoint(size.width() - kPlotRight, size.height() - kPlotBottom));
+  const QSize least = MinimumSize(bars);
+  painter.setFont(DialogFont("Tahoma", 16, false));
   if (bars.empty()) {
-    painter.setFont(DialogFont("Tahoma", 16, false));
     painter.drawText(plot, Qt::AlignCenter,
                      QStringLiteral("Скидок нет ни сейчас, ни с новыми правилами"));
+  } else if (size.width() < least.width() || size.height() < least.height()) {
+    painter.drawText(QRect(0, kPlotTop, size.width(), size.height() - kPlotTop),
+                     Qt::AlignCenter | Qt::TextWordWrap,
+                     QStringLiteral("Для столбцов мало места: нужно не меньше %1 x %2 точек")
+                         .arg(least.width())
+                         .arg(least.height()));
   } else {
-    DrawBars(painter, bars, plot, namesHeight);
+    DrawBars(painter, bars, plot);
   }
   return image;
 }

@@ -19,16 +19,18 @@ QString Period(const CDiscount& rule) {
            FromModuleText(FormatDateTime("hh:nn", rule.m_EndTime)));
 }
 
-QString SubPayment(const Variant& params) {
-  if (!params.IsArray() || params.LowBound() > 0 || params.HighBound() < 0) return {};
-  return FromModuleText(params[0].ToString());
+// Element 0 of the sub-type condition as text (["ВСЕ"] shows "ВСЕ"); empty
+// for Null and for a condition without element 0.
+QString SubPayment(const CDiscount& rule) {
+  const Variant* element = rule.SubType().Element();
+  return element ? FromModuleText(element->ToString()) : QString();
 }
 
 }  // namespace
 
 QStringList RuleRowTexts(const CDiscount& rule, int position, const HostContext& host) {
   return {QString::number(position), PaymentName(rule.m_Payment, host),
-          FromModuleText(rule.m_Gsm), Period(rule), SubPayment(rule.m_Params)};
+          FromModuleText(rule.m_Gsm), Period(rule), SubPayment(rule)};
 }
 
 }  // namespace velnor::ui

@@ -8,13 +8,11 @@
 
 #include "engine/compare_time.h"
 #include "engine/rule_builder.h"
-#include "velnor7/exception.h"
 
 namespace velnor {
 namespace {
 
 using testing::MakeRule;
-using testing::SubType;
 using testing::Time;
 
 // A rule with rows at the given levels, row i holding value i (percent).
@@ -249,27 +247,6 @@ TEST(DiscountOverlaps, WithoutACommonWeekdayADayTickedInBothListsJoins) {
       EXPECT_FALSE(e->Overlaps(*n)) << c.label;
     }
   }
-}
-
-// --- ParamsKey -------------------------------------------------------------
-
-TEST(DiscountParamsKey, ElementZeroOrAllForNull) {
-  CDiscount rule;
-  rule.m_Params = Variant::Null();
-  EXPECT_EQ(rule.ParamsKey().ToString(), kAllText);
-  rule.m_Params = SubType("Ромашка");
-  EXPECT_EQ(rule.ParamsKey().ToString(), "Ромашка");
-  rule.m_Params = SubType(kAllText);
-  EXPECT_EQ(rule.ParamsKey().ToString(), kAllText);
-}
-
-TEST(DiscountParamsKey, NoArrayRaises) {
-  CDiscount rule;  // m_Params unassigned
-  EXPECT_THROW(rule.ParamsKey(), Exception);
-  rule.m_Params = Variant("Ромашка");
-  EXPECT_THROW(rule.ParamsKey(), Exception);
-  rule.m_Params = Variant::Array(0, -1);
-  EXPECT_THROW(rule.ParamsKey(), Exception);
 }
 
 // --- CompareTime, IsAllDay and WeekdayBit ---------------------------------

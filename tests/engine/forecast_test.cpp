@@ -2,7 +2,7 @@
 //
 // Host: payment list 0 cash (kind 0), 1 terminal (kind 1, own price 48.50 for
 // А-92), 4 statement (kind 3), 5 measuring can (kind 2); base prices А-92
-// 50.00, А-95 60.00. Monday 2026-12-14.
+// 50.00, А-95 60.00, ДТ 50.10. Monday 2026-12-14.
 //
 // Rules in force: cash, all fuels, all day: 2 % from 0 l, 3 % from 40 l;
 //                 statement "Альфа", А-92: 1.00 per litre.
@@ -23,6 +23,9 @@
 //  8    09:00 cash А-95 10.333 l            619.98     10.333 x 1.20 = 12.3996 -> 12.40
 //                                                                        10.333 x 1.80 = 18.5994
 //                                                                        -> 18.60
+//  9    12:00 can ДТ 0.050 l                  2.51     0                 0
+//       (0.050 x 50.10 = 2.505, a hair below the half kopeck in 80 bits: the
+//       runtime's rounding bias takes it up)
 //
 //  code fuel  sales litres   base     now     new     difference
 //  0    А-92  2      60.00   3000.00  80.00   30.00   -50.00
@@ -30,7 +33,8 @@
 //  1    А-92  1      10.00    500.00  15.00   15.00     0.00
 //  4    А-92  2      55.00   2750.00  30.00   95.00    65.00
 //  5    А-92  1      10.00    500.00   0.00    0.00     0.00
-//  total      7     145.33   7369.98 137.40  158.60    21.20
+//  5    ДТ    1       0.05      2.51   0.00    0.00     0.00
+//  total      8     145.38   7372.49 137.40  158.60    21.20
 #include "engine/forecast.h"
 
 #include <gmock/gmock.h>
@@ -58,7 +62,8 @@ using velnor::testing::SubType;
 std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 long double Price(const char* fuel, uint8_t) {
-  return std::string(fuel ? fuel : "") == "А-95" ? 60.0L : 50.0L;
+  const std::string name = fuel ? fuel : "";
+  return name == "А-95" ? 60.0L : name == "ДТ" ? 50.10L : 50.0L;
 }
 long double OwnPrice(const char*, int32_t, int32_t) { return 48.5L; }
 
@@ -70,7 +75,8 @@ const std::u8string kJournal =
     u8"2026-12-14 11:00:00,4,А-92,25,25,1250,Бета,1\n"
     u8"2026-12-14 12:00:00,1,А-92,10,10,485,,0\n"
     u8"2026-12-14 12:00:00,5,А-92,10,10,500,,0\n"
-    u8"2026-12-14 09:00:00,0,А-95,10.333,10.333,607.58,,0\n";
+    u8"2026-12-14 09:00:00,0,А-95,10.333,10.333,607.58,,0\n"
+    u8"2026-12-14 12:00:00,5,ДТ,0.050,0.050,2.51,,0\n";
 
 class ForecastTest : public ::testing::Test {
 protected:
@@ -138,10 +144,11 @@ TEST_F(ForecastTest, GivesTheHandWorkedFiguresPerPaymentAndFuelAndInTotal) {
                                 "0|Наличные|А-95|1|10.33|619.98|12.40|18.60|6.20",
                                 "1|Терминал|А-92|1|10.00|500.00|15.00|15.00|0.00",
                                 "4|Ведомость +|А-92|2|55.00|2750.00|30.00|95.00|65.00",
-                                "5|Мерник|А-92|1|10.00|500.00|0.00|0.00|0.00"));
+                                "5|Мерник|А-92|1|10.00|500.00|0.00|0.00|0.00",
+                                "5|Мерник|ДТ|1|0.05|2.51|0.00|0.00|0.00"));
   EXPECT_EQ(Line(ForecastTotalCells(forecast.total)),
-            "|Итого||7|145.33|7369.98|137.40|158.60|21.20");
-  EXPECT_EQ(forecast.total.millilitres, 145333);
+            "|Итого||8|145.38|7372.49|137.40|158.60|21.20");
+  EXPECT_EQ(forecast.total.millilitres, 145383);
 
   std::vector<std::string> payments;
   for (const ForecastRow& row : forecast.payments)

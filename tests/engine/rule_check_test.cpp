@@ -129,6 +129,12 @@ const std::vector<CheckCase>& Cases() {
      {{kCashNight}, {With(kCashNight, "05:00", "07:00")}},
      {{kWarning, 1,
        "пересекается с правилом 0: там, где действуют оба, применяется правило 0"}}},
+    // Wednesday alone: the year of the check, 2026, begins on a Thursday, so
+    // Wednesday is the last weekday the check comes to.
+    {"RulesOfOneWeekdayOverlapOnIt",
+     {{{.payment = 0, .gsm = "ДТ", .days = 0x04}}, {{.payment = 0, .gsm = "ДТ", .days = 0x04}}},
+     {{kWarning, 1,
+       "пересекается с правилом 0: там, где действуют оба, применяется правило 0"}}},
     {"NullAndAllSubTypesAreTheSameSubType",
      {{{.payment = 0, .gsm = "ДТ", .params = Variant::Null()}}, {{.payment = 0, .gsm = "ДТ"}}},
      {{kWarning, 1,

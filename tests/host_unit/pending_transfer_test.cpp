@@ -87,7 +87,7 @@ protected:
     state_.context.hostPrice = hosttest::TestHost::PriceProc;
     state_.context.hostRequest = hosttest::TestHost::RequestProc;
     state_.registryStore = platform::NewMemoryRegistry();
-    state_.registryKey = state_.registryStore->OpenKey("SOFTWARE\\Kestrelsoft\\AZS");
+    state_.registryKey = state_.registryStore->OpenKey(kModuleRegistryKey);
   }
 
   void Leave(const PendingTransfer& entry) {
@@ -160,9 +160,11 @@ TEST_F(SettlementTest, AnUnreadableEntryIsKeptAndTheOthersSettle) {
 
 // Entries leave the registry only after the table is closed, the moment a
 // host may first have put their rows on disk: when the close fails they stay,
-// staged as posting, and the next call drops them without a second row.
+// staged as posting, and the next call drops them without a second row. An
+// entry whose post raised before is staged afresh as well: still marked as
+// raised, its row would pass for another desk's on the next call.
 TEST_F(SettlementTest, EntriesStayPostingUntilTheTableClosesAndSettleOnce) {
-  for (const Stage stage : {Stage::kMoved, Stage::kPosting}) {
+  for (const Stage stage : {Stage::kMoved, Stage::kPosting, Stage::kPostRaised}) {
     SCOPED_TRACE(static_cast<int>(stage));
     MemoryDataSet table(MemoryDataSet::BonusColumns());
     Leave(Entry(stage));

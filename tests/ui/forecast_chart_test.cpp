@@ -1,11 +1,16 @@
 // The forecast chart read back from its pixels: bar heights follow the
-// discounts, payment types without a discount are left out, and a forecast
-// without any discount draws no bar.
+// discounts, payment types without a discount are left out, a forecast
+// without any discount draws no bar, and every size draws.
 #include "ui/forecast_chart.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "velnor7/cp1251.h"
@@ -86,6 +91,57 @@ TEST(ForecastChartTest, WithoutAnyDiscountOnlyTheLegendIsColoured) {
   EXPECT_EQ(BarPixels(image, kForecastNewColour), 0);
   EXPECT_GT(LowestRow(image, kForecastNowColour), 0);  // the legend's square
 }
+
+// ForecastChart on a thread of its own, so that a drawing that never ends
+// fails the test instead of hanging it; nullopt when it did not end in time
+// (the thread is then left running).
+std::optional<QImage> DrawnInTime(const Forecast& forecast, const QSize& size) {
+  auto draw = std::make_shared<std::packaged_task<QImage()>>(
+      [forecast, size] { return ForecastChart(forecast, size); });
+  std::future<QImage> image = draw->get_future();
+  std::thread drawing([draw] { (*draw)(); });
+  if (image.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    drawing.detach();
+    return std::nullopt;
+  }
+  drawing.join();
+  return image.get();
+}
+
+struct SizeCase {
+  const char* what;
+  QSize size;
+  bool bars;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.what; }
+
+class ForecastChartSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+// Two payment types with a discount: the bars need 119 + 2 x 16 pixels
+// across and 253 down.
+TEST_P(ForecastChartSizeTest, DrawsAtAnySizeAndBarsFromTheLeastSizeOn) {
+  const Forecast forecast = WithPayments(
+      {Payment(0, "Наличные", 10000, 20000), Payment(2, "Товарные карты", 5000, 5000)});
+  ASSERT_EQ(ForecastChartMinimumSize(forecast), QSize(151, 253));
+  const SizeCase& c = GetParam();
+  const std::optional<QImage> image = DrawnInTime(forecast, c.size);
+  ASSERT_TRUE(image) << "the chart was not drawn within 30 s";
+  EXPECT_EQ(image->size(), c.size);
+  EXPECT_EQ(BarPixels(*image, kForecastNowColour) > 0, c.bars);
+  EXPECT_EQ(BarPixels(*image, kForecastNewColour) > 0, c.bars);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ForecastChartSizeTest,
+    ::testing::Values(SizeCase{"one pixel", QSize(1, 1), false},
+                      SizeCase{"a thumbnail", QSize(60, 40), false},
+                      SizeCase{"the plot 41 pixels high", QSize(400, 214), false},
+                      SizeCase{"one pixel short of the least height", QSize(400, 252), false},
+                      SizeCase{"one pixel short of the least width", QSize(150, 400), false},
+                      SizeCase{"the least size", QSize(151, 253), true},
+                      SizeCase{"the forecast window's", QSize(900, 430), true},
+                      SizeCase{"a poster", QSize(4000, 2500), true}));
 
 }  // namespace
 }  // namespace velnor::ui

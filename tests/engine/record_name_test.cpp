@@ -1,7 +1,7 @@
 // Sale total record names read back into their keys, from the right end,
 // with the host's fuel names deciding where a fuel holding "_" begins.
 
-#include "host/record_name.h"
+#include "engine/record_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,6 +42,7 @@ TEST_P(RecordNameTest, ReadsTheKeyAndWritesTheSameName) {
   EXPECT_EQ(key.text, c.key.text);
   EXPECT_EQ(key.ka, c.key.ka);
   EXPECT_EQ(RecordStem(key) + "A", c.name);
+  EXPECT_EQ(RecordStemOf(c.name), RecordStem(key));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "host/record_name.h"
+#include "engine/record_name.h"
 
 #include "engine/texts.h"
 #include "velnor7/cp1251.h"
@@ -7,8 +7,6 @@
 
 namespace velnor {
 namespace {
-
-constexpr std::string_view kPrefix = "BS_";
 
 [[noreturn]] void Malformed(std::string_view name, const char* why) {
   throw Exception("Sale total record " + std::string(name) + " cannot be read: " + why);
@@ -57,19 +55,24 @@ RecordKey SaleRecordKey(const SaleRecord& sale) {
 }
 
 std::string RecordStem(const RecordKey& key) {
-  std::string stem = std::string(kPrefix) + IntToStr(key.code) + "_";
+  std::string stem = std::string(kRecordPrefix) + IntToStr(key.code) + "_";
   if (!key.subType.empty()) stem += key.subType + "_";
   stem += key.fuel + "_" + FloatToStr(key.level) + "_" + key.text + "_" + (key.ka ? "True" : "False") + "_";
   return stem;
 }
 
 bool IsRecordName(std::string_view name) {
-  return name.size() > kPrefix.size() && name.starts_with(kPrefix) && name.back() == 'A';
+  return name.size() > kRecordPrefix.size() && name.starts_with(kRecordPrefix) &&
+         name.back() == kSoldValue;
+}
+
+std::string RecordStemOf(std::string_view name) {
+  return std::string(name.substr(0, name.empty() ? 0 : name.size() - 1));
 }
 
 RecordKey ParseRecordName(std::string_view name, const HostFuelNames& hostFuels) {
   if (!IsRecordName(name)) Malformed(name, "it is not the first value of a record");
-  std::string_view rest = name.substr(kPrefix.size(), name.size() - kPrefix.size() - 1);
+  std::string_view rest = name.substr(kRecordPrefix.size(), name.size() - kRecordPrefix.size() - 1);
   if (!rest.ends_with('_')) Malformed(name, "the final letter does not follow a \"_\"");
   rest.remove_suffix(1);
 
