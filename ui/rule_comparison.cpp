@@ -252,8 +252,10 @@ void TCompareDiscountForm::FillPayment(const CDiscount& left, const CDiscount& r
   const auto showSubPayment = [this](RuleColumn& column, const std::string& name,
                                      const CDiscount& rule) {
     if (!ShowsSubPayment(name)) return;
-    column.subPayment->setText(
-        FromModuleText(rule.m_Params.IsNull() ? kAllText : rule.m_Params[0].ToString()));
+    const Variant* element = rule.SubType().Element();
+    column.subPayment->setText(rule.m_Params.IsNull() ? FromModuleText(kAllText)
+                               : element           ? FromModuleText(element->ToString())
+                                                   : QString());
     column.subPayment->show();
   };
   showSubPayment(*left_, leftName, left);

@@ -302,7 +302,13 @@ void TfmItemConfig::LoadRuleToControls() {
   OfferSubPayments();
   if (!subPaymentCombo_->isHidden()) {
     if (rule.m_Params.IsNull()) rule.m_Params = Variant::ArrayOf({Variant(kAllText)});
-    SelectOrAppend(*subPaymentCombo_, FromModuleText(rule.m_Params[0].ToString()));
+    // A condition without element 0 (an array the host gave other bounds)
+    // offers no sub-type to select.
+    if (const Variant* element = rule.SubType().Element()) {
+      SelectOrAppend(*subPaymentCombo_, FromModuleText(element->ToString()));
+    } else {
+      subPaymentCombo_->setCurrentIndex(-1);
+    }
   }
   SelectOrAppend(*fuelCombo_, FromModuleText(rule.m_Gsm));
 

@@ -543,6 +543,16 @@ TEST_F(ItemConfigTest, ANullSubTypeConditionIsShownAsAll) {
   EXPECT_EQ(rule.m_Params[0].ToString(), kAllText);
 }
 
+// A host may hand over a condition array with other bounds: without element
+// 0 it names no sub-type, so none is selected, and the editor still opens.
+TEST_F(ItemConfigTest, AConditionWithoutElementZeroSelectsNoSubType) {
+  Variant params = Variant::Array(1, 1);
+  params[1] = Variant(M("Договор 1"));
+  AddRule(fresh, {.payment = 3, .params = params});
+  ASSERT_NO_THROW(Prepare(0, fresh));
+  EXPECT_EQ(Combo("Param0CB")->currentText(), QString());
+}
+
 TEST_F(ItemConfigTest, APaymentTypeWithoutSubTypesHidesTheSubTypeChoiceAndSavesAll) {
   Prepare(-1, fresh);
   Choose("PaymentCB", "Наличные");
