@@ -72,8 +72,9 @@ protected:
 
 class SqliteDatabase : public AdapterDatabase<sqlite::Connection> {
 public:
+  // A path may look like a location with a password: shown hidden.
   explicit SqliteDatabase(const std::filesystem::path& file)
-      : AdapterDatabase("Database", file, SQLITE_OPEN_READONLY) {
+      : AdapterDatabase("Database", file, SQLITE_OPEN_READONLY, postgres::RedactedUri(file.native())) {
     // Reading the header now reports a file that is no database at the open.
     db_.Execute("PRAGMA schema_version", "cannot read the database");
   }

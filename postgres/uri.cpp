@@ -1,5 +1,8 @@
 #include "postgres/uri.h"
 
+#include <optional>
+#include <utility>
+
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
@@ -13,31 +16,41 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// Replaces the value of every "password=" parameter of a query string.
-std::string RedactQuery(std::string_view query) {
-  std::string out;
-  size_t start = 0;
-  while (start <= query.size()) {
-    size_t end = query.find('&', start);
-    if (end == std::string_view::npos) end = query.size();
-    std::string_view parameter = query.substr(start, end - start);
-    if (StartsWith(parameter, "password=")) {
-      out += "password=";
-      out += kHidden;
-    } else {
-      out += parameter;
-    }
-    if (end == query.size()) break;
-    out += '&';
+// The password of a location's user information, [first, second) in the
+// text, or nothing. In a URI the user information follows "://" and ends at
+// the last "@" before the query, so a password with a raw "@" or "/" (libpq
+// wants them percent-encoded) is hidden all the same. Text that is no URI
+// ("postgresql:desk:pw@azs", "postgresql//desk:pw@db") hides from its first
+// ":" to that "@": more than the password, never less.
+std::optional<std::pair<size_t, size_t>> PasswordSpan(std::string_view text) {
+  const size_t scheme = text.find("://");
+  const size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
+  const size_t at = text.substr(0, text.find('?', start)).rfind('@');
+  if (at == std::string_view::npos || at < start) return std::nullopt;
+  const size_t colon = text.find(':', start);
+  if (colon >= at) return std::nullopt;
+  return std::make_pair(colon + 1, at);
+}
+
+// The "password" parameters of the query, each [first, second) in the text.
+std::vector<std::pair<size_t, size_t>> PasswordParameters(std::string_view text) {
+  std::vector<std::pair<size_t, size_t>> found;
+  const size_t scheme = text.find("://");
+  const size_t query = text.find('?', scheme == std::string_view::npos ? 0 : scheme + 3);
+  if (query == std::string_view::npos) return found;
+  for (size_t start = query + 1; start <= text.size();) {
+    size_t end = text.find('&', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (StartsWith(text.substr(start, end - start), "password=")) found.emplace_back(start + 9, end);
     start = end + 1;
   }
-  return out;
+  return found;
 }
 
 }  // namespace
 
-bool HasUriScheme(std::string_view text) {
-  const size_t colon = text.find("://");
+bool HasScheme(std::string_view text) {
+  const size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
   for (size_t i = 0; i < colon; ++i) {
     const char c = text[i];
@@ -53,61 +66,35 @@ bool IsPostgresUri(std::string_view text) {
 
 bool NamesPostgres(std::string_view location) {
   if (IsPostgresUri(location)) return true;
-  if (HasUriScheme(location))
-    throw Exception(MessageCp1251(RedactedUri(location)) + " is no file and no postgresql:// or postgres:// URI");
+  if (HasScheme(location))
+    throw Exception(MessageCp1251(RedactedUri(location)) +
+                    " is no file name and no postgresql:// or postgres:// URI");
   return false;
 }
 
 std::string RedactedUri(std::string_view uri) {
-  const size_t scheme = uri.find("://");
-  if (scheme == std::string_view::npos) return std::string(uri);
-  const size_t authorityStart = scheme + 3;
-  const size_t query = uri.find('?', authorityStart);
-  std::string_view beforeQuery = uri.substr(0, query);
-  // The user information ends at the last "@" before the query, so a
-  // password with a raw "@" or "/" (libpq wants them percent-encoded) is
-  // hidden all the same.
-  const size_t at = beforeQuery.rfind('@');
+  // The spans to hide, in text order: the user information's password comes
+  // before the query.
+  std::vector<std::pair<size_t, size_t>> hidden;
+  if (const auto span = PasswordSpan(uri)) hidden.push_back(*span);
+  for (const auto& parameter : PasswordParameters(uri)) hidden.push_back(parameter);
   std::string out;
-  if (at != std::string_view::npos && at >= authorityStart) {
-    std::string_view user = beforeQuery.substr(authorityStart, at - authorityStart);
-    const size_t colon = user.find(':');
-    out = std::string(uri.substr(0, authorityStart));
-    if (colon == std::string_view::npos) {
-      out += user;
-    } else {
-      out += user.substr(0, colon + 1);
-      out += kHidden;
-    }
-    out += beforeQuery.substr(at);
-  } else {
-    out = std::string(beforeQuery);
+  size_t at = 0;
+  for (const auto& [first, second] : hidden) {
+    if (first < at) continue;
+    out += uri.substr(at, first - at);
+    out += kHidden;
+    at = second;
   }
-  if (query != std::string_view::npos) out += "?" + RedactQuery(uri.substr(query + 1));
-  return out;
+  return out + std::string(uri.substr(at));
 }
 
 std::vector<std::string> UriPasswords(std::string_view uri) {
   std::vector<std::string> passwords;
-  const size_t scheme = uri.find("://");
-  if (scheme == std::string_view::npos) return passwords;
-  const size_t query = uri.find('?', scheme + 3);
-  const std::string_view beforeQuery = uri.substr(0, query);
-  const size_t at = beforeQuery.rfind('@');
-  if (at != std::string_view::npos && at > scheme + 3) {
-    const std::string_view user = beforeQuery.substr(scheme + 3, at - scheme - 3);
-    const size_t colon = user.find(':');
-    if (colon != std::string_view::npos && colon + 1 < user.size()) passwords.emplace_back(user.substr(colon + 1));
-  }
-  if (query == std::string_view::npos) return passwords;
-  const std::string_view parameters = uri.substr(query + 1);
-  for (size_t start = 0; start < parameters.size();) {
-    size_t end = parameters.find('&', start);
-    if (end == std::string_view::npos) end = parameters.size();
-    const std::string_view parameter = parameters.substr(start, end - start);
-    if (StartsWith(parameter, "password=") && parameter.size() > 9) passwords.emplace_back(parameter.substr(9));
-    start = end + 1;
-  }
+  if (const auto span = PasswordSpan(uri); span && span->second > span->first)
+    passwords.emplace_back(uri.substr(span->first, span->second - span->first));
+  for (const auto& [first, second] : PasswordParameters(uri))
+    if (second > first) passwords.emplace_back(uri.substr(first, second - first));
   return passwords;
 }
 

@@ -30,8 +30,9 @@ sqlite3_stmt* Prepare(Connection& connection, std::string_view sql, unsigned fla
 
 }  // namespace
 
-Connection::Connection(std::string_view role, const std::filesystem::path& file, int flags)
-    : prefix_(std::string(role) + " \"" + MessageCp1251(file.string()) + "\"") {
+Connection::Connection(std::string_view role, const std::filesystem::path& file, int flags,
+                       std::string_view shown)
+    : prefix_(std::string(role) + " \"" + MessageCp1251(shown.empty() ? file.native() : shown) + "\"") {
   const int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -24,10 +24,12 @@ namespace velnor::sqlite {
 class Connection : public sql::Transactional {
 public:
   // `role` names the file in messages ("Registry store", "Station
-  // database"); `flags` are SQLite's open flags. A busy timeout of a few
-  // seconds lets several processes share the file: long enough to wait out
-  // another's commit, short enough that a stuck lock surfaces as an error.
-  Connection(std::string_view role, const std::filesystem::path& file, int flags);
+  // database"), `shown` is the file as they show it (its path when empty);
+  // `flags` are SQLite's open flags. A busy timeout of a few seconds lets
+  // several processes share the file: long enough to wait out another's
+  // commit, short enough that a stuck lock surfaces as an error.
+  Connection(std::string_view role, const std::filesystem::path& file, int flags,
+             std::string_view shown = {});
   ~Connection() override;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

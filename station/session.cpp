@@ -39,7 +39,7 @@ std::string StationDatabaseLocation(const fs::path& station, const StationConfig
   if (!config.Database()) return (station / "azs.db").string();
   // A URI, also one of a scheme no database here speaks (which Open refuses
   // without showing its password), is taken as written.
-  if (postgres::HasUriScheme(*config.Database())) return *config.Database();
+  if (postgres::HasScheme(*config.Database())) return *config.Database();
   return (station / *config.Database()).lexically_normal().string();
 }
 

@@ -1,6 +1,7 @@
 // The station database of a single desk: a SQLite file.
 #include <sqlite3.h>
 
+#include "postgres/uri.h"
 #include "sqlite/connection.h"
 #include "station/station_database.h"
 
@@ -10,9 +11,11 @@ namespace {
 
 class SqliteStationDatabase : public StationDatabase {
 public:
+  // A path may look like a location with a password ("db//desk:pw@host"):
+  // messages show it hidden as a URI's would be.
   SqliteStationDatabase(const std::filesystem::path& file, bool create)
-      : db_("Station database", file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0)),
-        name_(file.string()) {}
+      : name_(postgres::RedactedUri(file.native())),
+        db_("Station database", file, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), name_) {}
 
   DatabaseKind Kind() const override { return DatabaseKind::Sqlite; }
   const std::string& Name() const override { return name_; }
@@ -68,8 +71,8 @@ public:
   const char* ExactMatch() const override { return " COLLATE BINARY"; }
 
 private:
-  sqlite::Connection db_;
   std::string name_;
+  sqlite::Connection db_;
   bool wal_ = false;  // commits skip their sync; SyncCommits syncs the log
 };
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "postgres/uri.h"
 #include "station/errors.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -150,6 +151,13 @@ private:
   void Database() {
     ExpectWords(2, 2, "database URI|FILE");
     Once(singles_, std::string("database"), "database");
+    // A misspelt URI is no file name: taken for one, it would create a file
+    // named after its password and keep the totals there.
+    try {
+      postgres::NamesPostgres(words_[1].text);
+    } catch (const Exception& e) {
+      Fail("database: " + Cp1251ToUtf8(e.what()));
+    }
     config_.database_ = std::string(words_[1].text);
   }
 

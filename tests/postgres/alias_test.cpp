@@ -145,6 +145,11 @@ TEST(RedactedUri, HidesEveryPasswordAndKeepsTheRest) {
       {"postgresql://", "postgresql://"},
       {"postgresql://desk:s3cret@db/azs?application_name=a@b", "postgresql://desk:***@db/azs?application_name=a@b"},
       {"postgresql://db/azs?application_name=a@b&password=s3cret", "postgresql://db/azs?application_name=a@b&password=***"},
+      // Locations that are no URI hide from their first ":" to the "@".
+      {"postgresql:desk:s3cret@azs", "postgresql:***@azs"},
+      {"postgresql:/desk:s3cret@db/azs?password=two", "postgresql:***@db/azs?password=***"},
+      {"postgresql//desk:s3cret@db/azs", "postgresql//desk:***@db/azs"},
+      {"/srv/station/azs.db", "/srv/station/azs.db"},
   };
   for (const auto& c : cases) EXPECT_EQ(postgres::RedactedUri(c.uri), c.shown) << c.uri;
 }
@@ -160,23 +165,29 @@ TEST(UriPasswords, AreTheTextsAsWrittenWhereverTheUriPutsThem) {
       {"postgresql:///azs", {}},
       {"postgresql://desk:s3cret@db/azs?application_name=a@b", {"s3cret"}},
       {"postgresql://db/azs?application_name=a@b", {}},
+      {"postgresql:desk:s3cret@azs", {"desk:s3cret"}},
   };
   for (const auto& c : cases) EXPECT_EQ(postgres::UriPasswords(c.uri), c.passwords) << c.uri;
 }
 
 TEST(UriScheme, TellsALocationWithASchemeFromAFileName) {
-  for (const char* uri : {"postgresql://x", "postgresq://u:p@h/d", "sqlite+file://a"}) EXPECT_TRUE(postgres::HasUriScheme(uri)) << uri;
-  for (const char* file : {"azs.db", "/srv/azs/azs.db", "://x", "1abc://x", "dir/a://b"})
-    EXPECT_FALSE(postgres::HasUriScheme(file)) << file;
+  for (const char* uri : {"postgresql://x", "postgresq://u:p@h/d", "sqlite+file://a", "postgresql:u:p@azs", "pg:/x"})
+    EXPECT_TRUE(postgres::HasScheme(uri)) << uri;
+  for (const char* file : {"azs.db", "/srv/azs/azs.db", "://x", "1abc://x", "dir/a://b", "postgresql//u:p@h/d"})
+    EXPECT_FALSE(postgres::HasScheme(file)) << file;
 }
 
 TEST(UriScheme, NamesPostgresForBothSpellingsAndRefusesAnyOtherScheme) {
   for (const char* uri : {"postgresql://desk@db/azs", "postgres://desk@db/azs"})
     EXPECT_TRUE(postgres::NamesPostgres(uri)) << uri;
-  for (const char* file : {"azs.db", "/srv/azs/azs.db", "postgresql:/x"}) EXPECT_FALSE(postgres::NamesPostgres(file)) << file;
-  EXPECT_THAT([] { postgres::NamesPostgres("postgresq://desk:Wr0ng-Secret@db/azs"); },
-              ::testing::ThrowsMessage<Exception>(
-                  AllOf(HasSubstr("postgresq://desk:***@db/azs"), Not(HasSubstr("Wr0ng-Secret")))));
+  for (const char* file : {"azs.db", "/srv/azs/azs.db", "postgresql//desk@db/azs"})
+    EXPECT_FALSE(postgres::NamesPostgres(file)) << file;
+  for (const char* misspelt : {"postgresq://desk:Wr0ng-Secret@db/azs", "postgresql:desk:Wr0ng-Secret@azs",
+                               "postgresql:/desk:Wr0ng-Secret@db/azs", "pg:azs?password=Wr0ng-Secret"})
+    EXPECT_THAT([&] { postgres::NamesPostgres(misspelt); },
+                ::testing::ThrowsMessage<Exception>(AllOf(HasSubstr("***"), HasSubstr("is no file name"),
+                                                          Not(HasSubstr("Wr0ng-Secret")))))
+        << misspelt;
 }
 
 // The short scheme reaches the same database through the alias.

@@ -433,10 +433,11 @@ class DesksTest(unittest.TestCase):
         ("config",),
     ]
 
-    def password_leaks(self, location, secrets, with_init_db):
+    def password_leaks(self, location, secrets, with_init_db, module_loads=True):
         """Runs the commands on a desk whose station.conf names `location`;
-        the (command, place) pairs whose output or log showed a secret, and
-        each command's exit status."""
+        the (command, place) pairs whose output, log or file names showed a
+        secret, and each command's exit status. The module writes a log
+        unless no command loads it (`module_loads`)."""
         log_dir = tempfile.mkdtemp(prefix="velnor-log-")
         self.addCleanup(shutil.rmtree, log_dir, True)
         log = os.path.join(log_dir, "velnor-host.LOG")
@@ -451,10 +452,16 @@ class DesksTest(unittest.TestCase):
             for place, text in (("stdout", result.out), ("stderr", result.err)):
                 if any(secret in text for secret in secrets):
                     leaks.append((command, place, text))
-        self.assertTrue(os.path.exists(log), "the module wrote no log")
-        with open(log, encoding="cp1251", errors="replace") as f:
-            if any(secret in f.read() for secret in secrets):
-                leaks.append(("all", "log", log))
+        self.assertEqual(os.path.exists(log), module_loads, "the module's log")
+        if module_loads:
+            with open(log, encoding="cp1251", errors="replace") as f:
+                if any(secret in f.read() for secret in secrets):
+                    leaks.append(("all", "log", log))
+        for folder, _, files in os.walk(desk.dir):
+            for name in files:
+                path = os.path.relpath(os.path.join(folder, name), desk.dir)
+                if any(secret in path for secret in secrets):
+                    leaks.append(("all", "file name", path))
         return leaks, codes
 
     def test_no_password_in_output_or_log(self):
@@ -482,14 +489,26 @@ class DesksTest(unittest.TestCase):
                 if with_init_db:
                     self.assertEqual(codes["init-db"], 0 if works else 1, codes)
 
-    # A URI whose scheme is misspelt is no PostgreSQL URI and no file name:
-    # refused, and named without its password.
-    def test_no_password_in_output_of_a_misspelt_scheme(self):
+    # A misspelt URI is no file name: a location that starts like a scheme
+    # but is no postgresql:// URI is refused as a wrong station.conf line
+    # (exit 2); one without a scheme is a path, where no database is (exit 1).
+    # None creates a file or shows the password.
+    def test_no_password_in_output_of_a_misspelt_location(self):
         uri, core = self.password_role()
-        leaks, codes = self.password_leaks(uri(scheme="postgresq"), (core,), True)
-        note(f"misspelt scheme: exit codes {codes}")
-        self.assertEqual([(command, place) for command, place, _ in leaks], [])
-        self.assertEqual([codes["init-db"], codes["close-shift 1"], codes["close-shift 1 --final"]], [1, 1, 1], codes)
+        proper = uri()
+        cases = [
+            ("misspelt scheme", uri(scheme="postgresq"), 2),
+            ("no slashes", proper.replace("postgresql://", "postgresql:", 1), 2),
+            ("one slash", proper.replace("postgresql://", "postgresql:/", 1), 2),
+            ("no colon: a path", proper.replace("postgresql://", "postgresql//", 1), 1),
+        ]
+        for name, location, code in cases:
+            with self.subTest(case=name):
+                leaks, codes = self.password_leaks(location, (core,), True, module_loads=code == 1)
+                note(f"misspelt location: {name}: exit codes {codes}")
+                self.assertEqual([(command, place) for command, place, _ in leaks], [])
+                self.assertEqual([codes["init-db"], codes["close-shift 1"], codes["close-shift 1 --final"]],
+                                 [code] * 3, codes)
 
 if __name__ == "__main__":
     main()

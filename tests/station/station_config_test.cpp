@@ -174,6 +174,10 @@ TEST(StationConfigTest, MalformedLinesNameTheFileAndLine) {
       {"ka 1 true\nka 1 false", 2, "ka 1 is given twice"},
       {"database", 1, "database: expected database URI|FILE"},
       {"database a.db\ndatabase b.db", 2, "database is given twice"},
+      // A misspelt URI is no file name, and its password stays hidden.
+      {"database postgresql:desk:Wr0ng-Secret@azs", 1, "database: postgresql:***@azs is no file name"},
+      {"database postgresq://desk:Wr0ng-Secret@db/azs", 1, "database: postgresq://desk:***@db/azs is no file name"},
+      {"database postgresql:/db/azs?password=Wr0ng-Secret", 1, "database: postgresql:/db/azs?password=*** is no"},
   };
   for (const BadLine& bad : cases) {
     SCOPED_TRACE(bad.text);
@@ -184,6 +188,7 @@ TEST(StationConfigTest, MalformedLinesNameTheFileAndLine) {
       const std::string where = "station.conf:" + std::to_string(bad.line) + ": ";
       EXPECT_EQ(std::string(e.what()).substr(0, where.size()), where) << e.what();
       EXPECT_NE(std::string(e.what()).find(bad.message), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("Wr0ng-Secret"), std::string::npos) << e.what();
     }
   }
 }
