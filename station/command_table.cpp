@@ -4,6 +4,7 @@
 
 #include "station/check_command.h"
 #include "station/command_arguments.h"
+#include "station/database_upgrade.h"
 #include "station/demo.h"
 #include "station/errors.h"
 #include "station/forecast_command.h"
@@ -103,6 +104,12 @@ const std::vector<CommandEntry>& Commands() {
        .needs = Needs::kStation,
        .refusedInRun = "init-db creates the station database and cannot run on a loaded station",
        .bind = Bind<InitStationDatabase>},
+      {.name = "upgrade-db",
+       .summary = {"brings the station tables that an older",
+                   "velnor-host made up to date, keeping every row"},
+       .needs = Needs::kStation,
+       .refusedInRun = "upgrade-db changes the station database and cannot run on a loaded station",
+       .bind = Bind<UpgradeStationDatabase>},
       {.name = "forecast",
        .positional = {"JOURNAL"},
        .required = 1,

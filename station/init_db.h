@@ -15,8 +15,9 @@ struct InitDbArgs {
   static InitDbArgs From(const CommandArguments& given);
 };
 
-// Raises UsageError for a bad station.conf, velnor::Exception when the
-// tables cannot be made (e.g. they exist already; then nothing changes).
+// Raises UsageError for a bad station.conf, HostError naming what it found
+// when a station table is there already (nothing changes), velnor::Exception
+// when the tables cannot be made.
 int InitStationDatabase(const InitDbArgs& args, CommandScope& scope);
 
 }  // namespace velnor::station

@@ -26,6 +26,13 @@ public:
 
   sql::Transactional& Transactions() override { return db_; }
 
+  bool HasTable(const std::string& table) override {
+    return !Query("SELECT 1 FROM information_schema.tables"
+                  " WHERE table_schema = current_schema() AND table_name::text = lower($1::text)",
+                  {table}, "cannot look for the table " + table)
+                .empty();
+  }
+
   std::vector<std::string> Columns(const std::string& table) override {
     // The table as an unquoted name reaches it: kept in lower case.
     const std::vector<sql::Row> rows =

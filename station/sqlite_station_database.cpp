@@ -35,6 +35,12 @@ public:
 
   sql::Transactional& Transactions() override { return db_; }
 
+  bool HasTable(const std::string& table) override {
+    return !Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = $1 COLLATE NOCASE", {table},
+                  "cannot look for the table " + table)
+                .empty();
+  }
+
   std::vector<std::string> Columns(const std::string& table) override {
     std::vector<std::string> columns;
     for (const sql::Row& row : Query("SELECT name FROM pragma_table_info($1)", {table},

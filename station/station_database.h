@@ -56,6 +56,8 @@ public:
   virtual void DeferSyncs() {}
   virtual void SyncCommits() {}
 
+  // Whether a table is there that an unquoted name reaches.
+  virtual bool HasTable(const std::string& table) = 0;
   // The columns of the table an unquoted name reaches, in table order and
   // without the row identity; none when there is no such table.
   virtual std::vector<std::string> Columns(const std::string& table) = 0;
