@@ -12,6 +12,13 @@
 
 namespace velnor {
 
+// A record's three totals.
+struct SaleTotals {
+  double sold = 0;
+  double discountLitres = 0;
+  double money = 0;
+};
+
 // The total a value holds; nullopt for no value and for one of another type
 // or size.
 std::optional<double> TotalOf(const std::optional<platform::RegistryValue>& value);

@@ -14,15 +14,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/bonus_rows.h"
+#include "engine/pending_settlement.h"
 #include "engine/record_name.h"
 #include "engine/record_values.h"
-#include "host/bonus_table_writer.h"
 #include "host/module_api.h"
-#include "host/pending_transfer.h"
 #include "host/sale_records.h"
-#include "host/transfer_failures.h"
-#include "platform/message_box.h"
-#include "support/log.h"
+#include "platform/process_identity.h"
+#include "platform/random_id.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 
@@ -76,70 +75,14 @@ std::vector<LiveRecord> ReadRecords(const KeyValues& values, const HostFuelNames
   return records;
 }
 
-// The operator hears of totals the module must not guess about.
-void ReportUndecided(const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  std::string list;
-  for (const std::string& name : names) list += "\r" + name;
-  const std::string text =
-      "Не удалось определить, перенесены ли итоги продаж в бонусную таблицу: в таблице уже была "
-      "такая же строка. Итоги сохранены в реестре до проверки таблицы:" + list;
-  WriteLog(LogLevel::kError, text);
-  platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok, platform::MbIcon::Warning);
-}
-
-// Pending entries by name, in the order of the registry.
-using Entries = std::vector<std::pair<std::string, PendingTransfer>>;
-
-// What a transfer does with the pending entries: rows to post, and entries
-// whose rows are in the table, dropped once the table has them on disk.
-struct Settlement {
-  Entries toPost;
-  std::vector<std::string> toDrop;
-};
-
-// Entries left by an interrupted transfer: one whose row was never posted is
-// posted; one whose post may have happened is dropped when the table holds
-// its row and posted otherwise; one whose post raised is posted again unless
-// the table holds an identical row, which may be another desk's: then it is
-// kept and reported, never guessed.
-void SettlePending(platform::RegistryKey& registry, BonusTableWriter& writer, Settlement& settlement,
-                   TransferFailures& failures) {
-  using Stage = PendingTransfer::Stage;
-  std::vector<std::string> undecided;
-  for (const std::string& name : registry.ValueNames()) {
-    if (!IsPendingName(name)) continue;
-    try {
-      const auto value = registry.Read(name);
-      if (!value) continue;  // settled by another process meanwhile
-      PendingTransfer entry = DecodePending(*value, name);
-      if (entry.stage == Stage::kPostingBesideIdenticalRow) {
-        undecided.push_back(name);
-        failures.Kept(name, "an identical row was in the bonus table before its transfer");
-      } else if (entry.stage == Stage::kPostRaised && writer.HoldsRow(entry)) {
-        undecided.push_back(name);
-        failures.Kept(name, "its post failed and the bonus table holds an identical row");
-      } else if (entry.stage == Stage::kPosting && writer.HoldsRow(entry)) {
-        settlement.toDrop.push_back(name);
-      } else {
-        // With no identical row now, a failed post is staged afresh, as a
-        // moved record is, before it is posted again.
-        if (entry.stage == Stage::kPostRaised) entry.stage = Stage::kMoved;
-        settlement.toPost.emplace_back(name, entry);
-      }
-    } catch (const std::exception& e) {
-      failures.Kept(name, e.what());
-    }
-  }
-  ReportUndecided(undecided);
-}
-
 // One registry transaction: every readable record leaves the live totals;
-// one with litres sold becomes a pending entry. Failures of single records
-// are added to `failures` only once the transaction has committed.
-Entries MoveToPending(platform::RegistryKey& registry, int32_t shift, const HostFuelNames& hostFuels,
-                      TransferFailures& failures) {
-  Entries moved;
+// one with litres sold becomes a pending entry, claimed by this process and,
+// when `identities`, given a fresh transfer identity. Failures of single
+// records are added to `failures` only once the transaction has committed.
+std::vector<PendingEntry> MoveToPending(platform::RegistryKey& registry, int32_t shift,
+                                        const HostFuelNames& hostFuels, bool identities,
+                                        TransferFailures& failures) {
+  std::vector<PendingEntry> moved;
   TransferFailures unreadable;
   registry.Update([&](platform::RegistryValues& values) {
     moved.clear();
@@ -149,62 +92,27 @@ Entries MoveToPending(platform::RegistryKey& registry, int32_t shift, const Host
     for (const LiveRecord& record : ReadRecords(before, hostFuels, unreadable)) {
       for (const char letter : kRecordValues) values.Delete(record.stem + letter);
       if (!(record.totals.sold > 0)) continue;
-      PendingTransfer entry{shift, record.key, record.totals.sold, record.totals.discountLitres,
-                            record.totals.money};
+      const PendingTransfer entry{shift,
+                                  record.key,
+                                  record.totals.sold,
+                                  record.totals.discountLitres,
+                                  record.totals.money,
+                                  PendingTransfer::Stage::kMoved,
+                                  identities ? platform::RandomId128() : std::string(),
+                                  platform::CurrentProcess()};
       std::string name = PendingName(entry);
       for (int attempt = 2; before.Holds(name) || written.contains(UpperCp1251(name)); ++attempt)
         name = PendingName(entry, attempt);
       written.insert(UpperCp1251(name));
-      moved.emplace_back(name, entry);
-      values.Write(moved.back().first, EncodePending(entry));
+      moved.push_back({name, entry, EncodePending(entry)});
+      values.Write(name, moved.back().stored);
     }
   });
   failures.Add(unreadable);
   return moved;
 }
 
-// Posts the entries' rows and adds the posted ones to `toDrop`. Each entry
-// not yet staged learns first, in one registry batch before any post,
-// whether the table already holds an identical row; one that cannot be
-// checked waits, unposted, for the next call.
-void PostEntries(platform::RegistryKey& registry, BonusTableWriter& writer, Settlement& settlement,
-                 TransferFailures& failures) {
-  using Stage = PendingTransfer::Stage;
-  std::vector<std::pair<std::string, platform::RegistryValue>> stages;
-  for (auto& [name, entry] : settlement.toPost) {
-    if (entry.stage != Stage::kMoved) continue;
-    try {
-      entry.stage = writer.HoldsRow(entry) ? Stage::kPostingBesideIdenticalRow : Stage::kPosting;
-      stages.emplace_back(name, EncodePending(entry));
-    } catch (const std::exception& e) {
-      failures.Kept(name, std::string("the bonus table could not be searched: ") + e.what());
-    }
-  }
-  registry.WriteBatch(stages);
-  // A post that raised is marked so: the next call does not take an
-  // identical row that another desk posts meanwhile for its own.
-  std::vector<std::pair<std::string, platform::RegistryValue>> raised;
-  for (const auto& [name, entry] : settlement.toPost) {
-    if (entry.stage == Stage::kMoved) continue;
-    try {
-      writer.Insert(entry);
-      settlement.toDrop.push_back(name);
-    } catch (const std::exception& e) {
-      failures.Kept(name, e.what());
-      PendingTransfer failed = entry;
-      failed.stage = Stage::kPostRaised;
-      raised.emplace_back(name, EncodePending(failed));
-    }
-  }
-  try {
-    registry.WriteBatch(raised);
-  } catch (const std::exception& e) {
-    failures.Failed(std::string("failed posts could not be marked; the next call takes an identical row "
-                                "for theirs: ") + e.what());
-  }
-}
-
-void TransferReport(platform::RegistryKey& registry, BonusTableWriter& writer, int32_t shift,
+void TransferReport(ModuleState& state, platform::RegistryKey& registry, BonusRows& rows, int32_t shift,
                     const HostFuelNames& hostFuels, TransferFailures& failures) {
   std::vector<LiveRecord> records;
   TransferFailures unreadable;
@@ -217,7 +125,9 @@ void TransferReport(platform::RegistryKey& registry, BonusTableWriter& writer, i
   for (const LiveRecord& record : records) {
     if (!(record.totals.sold > 0)) continue;
     try {
-      writer.Report(record.key, record.totals, shift);
+      // The answer is negated as a Variant: only True (or -1) selects merging.
+      const bool merge = !VarNot(state.context.Request(kRequestMergeBonus, 0)).ToBool();
+      rows.Report(record.key, record.totals, shift, merge);
     } catch (const std::exception& e) {
       failures.Kept(record.stem + kSoldValue, e.what());
     }
@@ -241,25 +151,34 @@ HostFuelNames CachedHostFuels(const ModuleState& state) {
   };
 }
 
+// HostPrice(fuel, 0), asked for each row posted.
+FuelPrice HostFuelPrice(const ModuleState& state) {
+  return [&state](const std::string& fuel) {
+    const THostPrice hostPrice = state.context.hostPrice;
+    if (!hostPrice) throw Exception("HostPrice callback is not registered");
+    return Currency::FromDouble(hostPrice(fuel.empty() ? nullptr : fuel.c_str(), 0));
+  };
+}
+
 }  // namespace
 
 void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift, bool final) {
   if (!dataSet) throw Exception("SaveBonusTable: no bonus table dataset was passed");
   if (!dataSet->Active()) dataSet->Open();
   TransferFailures failures;
-  BonusTableWriter writer(state, *dataSet);
+  BonusRows rows(*dataSet, HostFuelPrice(state));
   Settlement settlement;
   if (state.registryKey) {
     platform::RegistryKey& registry = *state.registryKey;
     const HostFuelNames hostFuels = CachedHostFuels(state);
     try {
-      SettlePending(registry, writer, settlement, failures);
+      SettlePending(registry, rows, settlement, failures);
       if (final) {
-        const Entries moved = MoveToPending(registry, shift, hostFuels, failures);
+        const auto moved = MoveToPending(registry, shift, hostFuels, rows.HasTransferIds(), failures);
         settlement.toPost.insert(settlement.toPost.end(), moved.begin(), moved.end());
       }
-      PostEntries(registry, writer, settlement, failures);
-      if (!final) TransferReport(registry, writer, shift, hostFuels, failures);
+      PostEntries(registry, rows, settlement, failures);
+      if (!final) TransferReport(state, registry, rows, shift, hostFuels, failures);
     } catch (const std::exception& e) {
       failures.Failed(std::string("the sale totals stay in the registry: ") + e.what());
     }
@@ -282,14 +201,7 @@ void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift,
                                   "pending until the next call settles them: ") + e.what());
     }
   }
-  if (closed && !settlement.toDrop.empty()) {
-    try {
-      state.registryKey->DeleteBatch(settlement.toDrop);
-    } catch (const std::exception& e) {
-      failures.Failed(std::string("the transferred totals could not be cleared from the registry; "
-                                  "the next call settles them: ") + e.what());
-    }
-  }
+  if (state.registryKey) FinishSettlement(*state.registryKey, settlement, closed, failures);
   if (final) {
     try {
       ApplyStagedConfiguration(state);

@@ -6,18 +6,13 @@
 
 #include <string>
 
+#include "engine/record_values.h"
 #include "engine/sale_record.h"
 #include "platform/registry.h"
 
 namespace velnor {
 
 struct ModuleState;
-
-struct SaleTotals {
-  double sold = 0;
-  double discountLitres = 0;
-  double money = 0;
-};
 
 // The totals of the record named `stem` (its names without the final
 // letter); all 0 unless all three values are stored.

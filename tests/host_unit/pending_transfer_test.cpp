@@ -1,7 +1,7 @@
 // Transfer-pending entries: their stored form, and how a transfer settles
 // the entries an interrupted one left behind before it does anything else.
 
-#include "host/pending_transfer.h"
+#include "engine/pending_transfer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

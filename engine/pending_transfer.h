@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/record_name.h"
+#include "platform/process_identity.h"
 #include "platform/registry.h"
 
 namespace velnor {
@@ -21,7 +23,8 @@ struct PendingTransfer {
   double sold = 0;
   double discountLitres = 0;
   double money = 0;
-  // How far the transfer got, and so how the entry is settled.
+  // How far the transfer got, and so how the entry is settled when it has
+  // no transfer identity.
   enum class Stage : uint8_t {
     // Moved out of the records; no row was posted yet.
     kMoved = 0,
@@ -33,8 +36,17 @@ struct PendingTransfer {
     // beside this one may have posted an identical row since, so finding one
     // proves nothing.
     kPostRaised = 3,
+    // The operator found the row missing from the table: post it.
+    kKept = 4,
   };
   Stage stage = Stage::kMoved;
+  // 32 hex digits that the posted row carries in the table's TransferId
+  // field; empty when the table had no such field when the record moved
+  // (or the entry is of the format before identities).
+  std::string transferId;
+  // The process that claimed the entry to post it; an entry claimed by
+  // another process that still runs is that process's to settle.
+  std::optional<platform::ProcessIdentity> claimedBy;
 };
 
 bool IsPendingName(std::string_view name);
@@ -43,9 +55,14 @@ bool IsPendingName(std::string_view name);
 // earlier entry of the same shift and record is still kept.
 std::string PendingName(const PendingTransfer& entry, int attempt = 1);
 
+// Encodes in the current format; decodes that and the format before
+// identities and claims.
 platform::RegistryValue EncodePending(const PendingTransfer& entry);
 // Raises velnor::Exception naming the entry when it is not one that
 // EncodePending wrote.
 PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_view name);
+
+// How far the transfer got, for the operator: "moved", "posting", ...
+const char* StageText(PendingTransfer::Stage stage);
 
 }  // namespace velnor

@@ -16,9 +16,9 @@ public:
   void Failed(const std::string& why);
   void Add(const TransferFailures& other);
 
-  // "SaveBonusTable: N sale totals were not transferred; they stay in the
+  // "<operation>: N sale totals were not transferred; they stay in the
   // registry for a later call: <the first reasons>".
-  void RaiseIfAny() const;
+  void RaiseIfAny(const std::string& operation = "SaveBonusTable") const;
 
 private:
   int kept_ = 0;

@@ -1,9 +1,10 @@
-// Entry layout (REG_BINARY, little-endian): the tag "VPT1", shift and code
-// as int32, KA and the stage as one byte each, the level and
-// the three totals as doubles, then sub-type, fuel and text, each an uint32
-// length and its bytes.
+// Entry layout (REG_BINARY, little-endian): the tag "VPT2", shift and code
+// as int32, KA and the stage as one byte each, the level and the three
+// totals as doubles, then sub-type, fuel, text and transfer identity, each an
+// uint32 length and its bytes, then the claim: its process id as int32 (0:
+// none) and start ticks as uint64. "VPT1" entries end after the text.
 
-#include "host/pending_transfer.h"
+#include "engine/pending_transfer.h"
 
 #include <cstring>
 
@@ -14,7 +15,8 @@ namespace velnor {
 namespace {
 
 constexpr std::string_view kPrefix = "BT_";
-constexpr std::string_view kTag = "VPT1";
+constexpr std::string_view kTag = "VPT2";
+constexpr std::string_view kTagBeforeIdentities = "VPT1";
 
 template <typename T>
 void Put(std::string& out, T value) {
@@ -84,18 +86,24 @@ platform::RegistryValue EncodePending(const PendingTransfer& entry) {
   PutText(data, entry.key.subType);
   PutText(data, entry.key.fuel);
   PutText(data, entry.key.text);
+  PutText(data, entry.transferId);
+  const platform::ProcessIdentity claim = entry.claimedBy.value_or(platform::ProcessIdentity{});
+  Put(data, claim.pid);
+  Put(data, claim.startTicks);
   return {platform::kRegBinary, data};
 }
 
 PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_view name) {
   Reader in(value.data, name);
-  if (value.type != platform::kRegBinary || in.Take(kTag.size()) != kTag) in.Fail();
+  if (value.type != platform::kRegBinary) in.Fail();
+  const std::string_view tag = in.Take(kTag.size());
+  if (tag != kTag && tag != kTagBeforeIdentities) in.Fail();
   PendingTransfer entry;
   entry.shift = in.Get<int32_t>();
   entry.key.code = in.Get<int32_t>();
   entry.key.ka = in.Get<uint8_t>() != 0;
   const auto stage = in.Get<uint8_t>();
-  if (stage > static_cast<uint8_t>(PendingTransfer::Stage::kPostRaised)) in.Fail();
+  if (stage > static_cast<uint8_t>(PendingTransfer::Stage::kKept)) in.Fail();
   entry.stage = static_cast<PendingTransfer::Stage>(stage);
   entry.key.level = in.Get<double>();
   entry.sold = in.Get<double>();
@@ -104,8 +112,27 @@ PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_
   entry.key.subType = in.GetText();
   entry.key.fuel = in.GetText();
   entry.key.text = in.GetText();
+  if (tag == kTag) {
+    entry.transferId = in.GetText();
+    platform::ProcessIdentity claim;
+    claim.pid = in.Get<int32_t>();
+    claim.startTicks = in.Get<uint64_t>();
+    if (claim.pid != 0) entry.claimedBy = claim;
+  }
   in.Finish();
   return entry;
+}
+
+const char* StageText(PendingTransfer::Stage stage) {
+  using Stage = PendingTransfer::Stage;
+  switch (stage) {
+    case Stage::kMoved: return "moved";
+    case Stage::kPosting: return "posting";
+    case Stage::kPostingBesideIdenticalRow: return "posting beside an identical row";
+    case Stage::kPostRaised: return "post failed";
+    case Stage::kKept: return "kept by the operator";
+  }
+  return "unknown";
 }
 
 }  // namespace velnor

@@ -1,36 +1,43 @@
-#include "host/bonus_table_writer.h"
+#include "engine/bonus_rows.h"
 
 #include <string>
 #include <vector>
 
-#include "velnor7/currency.h"
-#include "velnor7/exception.h"
 
 namespace velnor {
 
-bool BonusTableWriter::Report(const RecordKey& key, const SaleTotals& totals, int32_t shift) {
-  // The answer is negated as a Variant: only True (or -1) selects merging.
-  const Variant answer = state_.context.Request(kRequestMergeBonus, 0);
-  const bool merge = !VarNot(answer).ToBool();
+namespace {
+
+constexpr char kTransferId[] = "TransferId";
+
+}  // namespace
+
+bool BonusRows::Report(const RecordKey& key, const SaleTotals& totals, int32_t shift, bool merge) {
   const bool hasKa = dataSet_.FindField("KA") != nullptr;
   if (!merge) {
     if (hasKa && key.ka) return false;
-    Insert(key, totals, shift);
+    Insert(key, totals, shift, {});
     return true;
   }
   if (hasKa && LocateRow(key, shift)) {
     AddTo(totals);
   } else {
-    Insert(key, totals, shift);
+    Insert(key, totals, shift, {});
   }
   return true;
 }
 
-void BonusTableWriter::Insert(const PendingTransfer& entry) {
-  Insert(entry.key, {entry.sold, entry.discountLitres, entry.money}, entry.shift);
+void BonusRows::Insert(const PendingTransfer& entry) {
+  Insert(entry.key, {entry.sold, entry.discountLitres, entry.money}, entry.shift, entry.transferId);
 }
 
-bool BonusTableWriter::HoldsRow(const PendingTransfer& entry) {
+bool BonusRows::HasTransferIds() { return dataSet_.FindField(kTransferId) != nullptr; }
+
+bool BonusRows::HoldsTransfer(const std::string& transferId) {
+  return dataSet_.Locate(kTransferId, Variant(transferId));
+}
+
+bool BonusRows::HoldsRow(const PendingTransfer& entry) {
   std::string fields = "SmenaNum;VidOpl;";
   std::vector<Variant> values{entry.shift, entry.key.code};
   if (dataSet_.FindField("SubVidOpl")) {
@@ -51,7 +58,7 @@ bool BonusTableWriter::HoldsRow(const PendingTransfer& entry) {
   return dataSet_.Locate(fields, keys);
 }
 
-bool BonusTableWriter::LocateRow(const RecordKey& key, int32_t shift) {
+bool BonusRows::LocateRow(const RecordKey& key, int32_t shift) {
   return dataSet_.FindField("SubVidOpl")
              ? dataSet_.Locate("SmenaNum;VidOpl;SubVidOpl;GSM;Porog;NameBonus",
                                Variant::ArrayOf({shift, key.code, key.subType, key.fuel,
@@ -61,13 +68,11 @@ bool BonusTableWriter::LocateRow(const RecordKey& key, int32_t shift) {
                                                  static_cast<double>(key.level), key.text}));
 }
 
-void BonusTableWriter::Insert(const RecordKey& key, const SaleTotals& totals, int32_t shift) {
-  const THostPrice hostPrice = state_.context.hostPrice;
-  if (!hostPrice) throw Exception("HostPrice callback is not registered");
+void BonusRows::Insert(const RecordKey& key, const SaleTotals& totals, int32_t shift,
+                       const std::string& transferId) {
   // The price is asked before the row is opened, so a failing host leaves
   // no half-filled row behind.
-  const Currency price =
-      Currency::FromDouble(hostPrice(key.fuel.empty() ? nullptr : key.fuel.c_str(), 0));
+  const Currency price = price_(key.fuel);
   dataSet_.Insert();
   dataSet_.FieldByName("SmenaNum").SetAsInteger(shift);
   dataSet_.FieldByName("VidOpl").SetAsInteger(key.code);
@@ -81,10 +86,12 @@ void BonusTableWriter::Insert(const RecordKey& key, const SaleTotals& totals, in
   dataSet_.FieldByName("BonusL").SetAsFloat(totals.discountLitres);
   if (HostField* field = dataSet_.FindField("Summa"))
     field->SetAsCurrency(Currency::FromDouble(totals.money));
+  if (!transferId.empty())
+    if (HostField* field = dataSet_.FindField(kTransferId)) field->SetAsString(transferId);
   dataSet_.Post();
 }
 
-void BonusTableWriter::AddTo(const SaleTotals& totals) {
+void BonusRows::AddTo(const SaleTotals& totals) {
   dataSet_.Edit();
   HostField& sold = dataSet_.FieldByName("ProdanoL");
   sold.SetAsFloat(sold.AsFloat() + totals.sold);

@@ -1,4 +1,4 @@
-#include "host/transfer_failures.h"
+#include "engine/transfer_failures.h"
 
 #include "velnor7/exception.h"
 #include "velnor7/numtext.h"
@@ -17,10 +17,10 @@ void TransferFailures::Add(const TransferFailures& other) {
   problems_.insert(problems_.end(), other.problems_.begin(), other.problems_.end());
 }
 
-void TransferFailures::RaiseIfAny() const {
+void TransferFailures::RaiseIfAny(const std::string& operation) const {
   if (problems_.empty()) return;
   constexpr size_t kShown = 3;
-  std::string message = "SaveBonusTable: ";
+  std::string message = operation + ": ";
   if (kept_ > 0)
     message += IntToStr(kept_) +
                (kept_ == 1 ? " sale total was not transferred; it stays"
