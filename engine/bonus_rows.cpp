@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "velnor7/exception.h"
+
 
 namespace velnor {
 
@@ -11,6 +13,13 @@ namespace {
 constexpr char kTransferId[] = "TransferId";
 
 }  // namespace
+
+FuelPrice HostPriceOf(THostPrice hostPrice) {
+  return [hostPrice](const std::string& fuel) {
+    if (!hostPrice) throw Exception("HostPrice callback is not registered");
+    return Currency::FromDouble(hostPrice(fuel.empty() ? nullptr : fuel.c_str(), 0));
+  };
+}
 
 bool BonusRows::Report(const RecordKey& key, const SaleTotals& totals, int32_t shift, bool merge) {
   const bool hasKa = dataSet_.FindField("KA") != nullptr;

@@ -13,12 +13,16 @@
 #include "engine/record_values.h"
 #include "velnor7/currency.h"
 #include "velnor7/host_objects.h"
+#include "velnor7/velnor7.h"
 
 namespace velnor {
 
 // The host's price of a fuel grade (HostPrice(fuel, 0)); raises when the
 // host cannot say.
 using FuelPrice = std::function<Currency(const std::string& fuel)>;
+
+// The price the host's HostPrice callback gives; raises when there is none.
+FuelPrice HostPriceOf(THostPrice hostPrice);
 
 class BonusRows {
 public:

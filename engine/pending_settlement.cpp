@@ -5,7 +5,6 @@
 
 #include "platform/message_box.h"
 #include "support/log.h"
-#include "velnor7/numtext.h"
 
 namespace velnor {
 namespace {
@@ -22,12 +21,6 @@ void ReportUndecided(const std::vector<std::string>& names) {
       "такая же строка. Итоги сохранены в реестре до проверки таблицы:" + list;
   WriteLog(LogLevel::kError, text);
   platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok, platform::MbIcon::Warning);
-}
-
-// Whether another process that still runs has claimed the entry.
-bool ClaimedElsewhere(const PendingTransfer& entry) {
-  return entry.claimedBy && *entry.claimedBy != platform::CurrentProcess() &&
-         platform::IsRunning(*entry.claimedBy);
 }
 
 bool DecidedByIdentity(const PendingTransfer& entry, BonusRows& rows) {
@@ -52,13 +45,8 @@ void Claim(platform::RegistryKey& registry, std::vector<PendingEntry>& entries,
     }
   });
   std::vector<PendingEntry> claimed;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!won[i]) {
-      WriteLog(LogLevel::kInfo, entries[i].name + ": settled by another process meanwhile");
-      continue;
-    }
-    claimed.push_back({entries[i].name, changed[i], values[i]});
-  }
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (won[i]) claimed.push_back({entries[i].name, changed[i], values[i]});
   entries = std::move(claimed);
 }
 
@@ -71,10 +59,7 @@ void SettlePending(platform::RegistryKey& registry, BonusRows& rows, Settlement&
     if (!IsPendingName(name)) continue;
     try {
       PendingTransfer entry = DecodePending(value, name);
-      if (ClaimedElsewhere(entry)) {
-        WriteLog(LogLevel::kInfo, name + ": being transferred by process " + IntToStr(entry.claimedBy->pid));
-        continue;
-      }
+      if (ClaimedElsewhere(entry)) continue;
       enum { kPost, kDrop, kUndecided } decision = kPost;
       const char* why = "";
       if (DecidedByIdentity(entry, rows)) {

@@ -123,6 +123,11 @@ PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_
   return entry;
 }
 
+bool ClaimedElsewhere(const PendingTransfer& entry) {
+  return entry.claimedBy && *entry.claimedBy != platform::CurrentProcess() &&
+         platform::IsRunning(*entry.claimedBy);
+}
+
 const char* StageText(PendingTransfer::Stage stage) {
   using Stage = PendingTransfer::Stage;
   switch (stage) {

@@ -62,6 +62,10 @@ platform::RegistryValue EncodePending(const PendingTransfer& entry);
 // EncodePending wrote.
 PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_view name);
 
+// Whether another process that still runs has claimed the entry: it is that
+// process's to settle.
+bool ClaimedElsewhere(const PendingTransfer& entry);
+
 // How far the transfer got, for the operator: "moved", "posting", ...
 const char* StageText(PendingTransfer::Stage stage);
 

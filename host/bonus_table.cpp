@@ -151,22 +151,13 @@ HostFuelNames CachedHostFuels(const ModuleState& state) {
   };
 }
 
-// HostPrice(fuel, 0), asked for each row posted.
-FuelPrice HostFuelPrice(const ModuleState& state) {
-  return [&state](const std::string& fuel) {
-    const THostPrice hostPrice = state.context.hostPrice;
-    if (!hostPrice) throw Exception("HostPrice callback is not registered");
-    return Currency::FromDouble(hostPrice(fuel.empty() ? nullptr : fuel.c_str(), 0));
-  };
-}
-
 }  // namespace
 
 void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift, bool final) {
   if (!dataSet) throw Exception("SaveBonusTable: no bonus table dataset was passed");
   if (!dataSet->Active()) dataSet->Open();
   TransferFailures failures;
-  BonusRows rows(*dataSet, HostFuelPrice(state));
+  BonusRows rows(*dataSet, HostPriceOf(state.context.hostPrice));
   Settlement settlement;
   if (state.registryKey) {
     platform::RegistryKey& registry = *state.registryKey;

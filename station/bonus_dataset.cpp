@@ -151,7 +151,10 @@ private:
 
 BonusTableDataSet::BonusTableDataSet(std::string database) : database_(std::move(database)) {}
 
-BonusTableDataSet::~BonusTableDataSet() { EndEdit(); }
+BonusTableDataSet::~BonusTableDataSet() {
+  EndEdit();
+  if (writing_) db_->Rollback();
+}
 
 void BonusTableDataSet::Fail(const std::string& message) const {
   throw Exception(MessageCp1251(std::string(kTable) + ": " + message));
@@ -176,6 +179,7 @@ void BonusTableDataSet::Open() {
   db_ = std::move(db);
   mode_ = Mode::Browse;
   editLock_ = false;
+  writing_ = false;
   LoadFirstRow();
 }
 
@@ -184,7 +188,25 @@ void BonusTableDataSet::Close() {
   std::unique_ptr<StationDatabase> db = std::move(db_);
   mode_ = Mode::Browse;
   rowid_.reset();
-  if (db) db->SyncCommits();
+  if (!db) return;
+  if (writing_) {
+    writing_ = false;
+    db->Commit();
+  }
+  db->SyncCommits();
+}
+
+void BonusTableDataSet::HoldForWriting() {
+  if (writing_) return;
+  db_->Begin();
+  writing_ = true;
+  try {
+    db_->HoldBonusTableForWriting();
+  } catch (...) {
+    writing_ = false;
+    db_->Rollback();
+    throw;
+  }
 }
 
 HostField* BonusTableDataSet::FindField(const std::string& name) {
@@ -248,6 +270,7 @@ void BonusTableDataSet::DropPending() {
 bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyValues) {
   CheckActive("Locate");
   DropPending();
+  HoldForWriting();
   std::vector<Field*> keys;
   for (const std::string& name : SplitKeyFields(keyFields)) keys.push_back(static_cast<Field*>(&FieldByName(name)));
   std::vector<const Variant*> values;
@@ -282,6 +305,7 @@ void BonusTableDataSet::Edit() {
   CheckActive("Edit");
   if (mode_ != Mode::Browse) return;
   if (!rowid_) Fail("Edit: there is no current row");
+  HoldForWriting();
   // The row is read again under a lock that holds until Post or until the
   // edit is dropped, so a desk that merges into it meanwhile waits and then
   // adds to what this one posted.
@@ -299,6 +323,7 @@ void BonusTableDataSet::Edit() {
 void BonusTableDataSet::Insert() {
   CheckActive("Insert");
   DropPending();
+  HoldForWriting();
   mode_ = Mode::Insert;
   values_.assign(values_.size(), sql::Value());
   changed_.assign(values_.size(), false);
@@ -315,7 +340,7 @@ void BonusTableDataSet::Post() {
     parameters.push_back(values_[i]);
   }
   const std::string table = kTable;
-  // The stored row is read back inside the transaction; a post that fails
+  // The stored row is read back as stored; a post that fails
   // leaves the buffer as it was, so the row can be mended and posted again.
   const std::vector<sql::Value> buffer = values_;
   const std::vector<bool> bufferChanged = changed_;
@@ -333,19 +358,18 @@ void BonusTableDataSet::Post() {
       const std::string insert = changed.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
                                                  : "INSERT INTO " + table + "(" + columns + ") VALUES(" +
                                                        placeholders + ")";
-      const std::vector<sql::Row> id =
-          db_->Query(insert + " RETURNING " + db_->RowId(), parameters, "cannot insert a row into BonusTable");
-      rowid_ = std::get<int64_t>(id.at(0).at(0));
+      LoadRow(db_->Query(insert + " RETURNING " + selectList_, parameters, "cannot insert a row into BonusTable"));
     } else if (!changed.empty()) {
       std::string assignments;
       for (size_t k = 0; k < changed.size(); ++k)
         assignments += (k ? ", " : "") + QuoteIdentifier(fields_[changed[k]]->SqlName()) + " = $" + std::to_string(k + 1);
       parameters.emplace_back(std::in_place_type<int64_t>, *rowid_);
-      db_->Query("UPDATE " + table + " SET " + assignments + " WHERE " + db_->RowId() + " = $" +
-                     std::to_string(parameters.size()),
-                 parameters, "cannot update a row of BonusTable");
+      LoadRow(db_->Query("UPDATE " + table + " SET " + assignments + " WHERE " + db_->RowId() + " = $" +
+                             std::to_string(parameters.size()) + " RETURNING " + selectList_,
+                         parameters, "cannot update a row of BonusTable"));
+    } else {
+      ReloadCurrentRow(false);
     }
-    ReloadCurrentRow(false);
     post.Commit();
     if (editLock_) {
       editLock_ = false;  // the edit's transaction ends with its commit, stored or not

@@ -1,23 +1,23 @@
 // The host's bonus table (table BonusTable of the station database, SQLite or
 // PostgreSQL) as the dataset the module fills in SaveBonusTable: open/close,
 // fields by name (exactly the table's columns), Locate with exact
-// case-sensitive matching, Insert/Edit into a row buffer that Post writes in
-// its own transaction (or, after Edit, in the edit's). The currency fields Price and Summa keep four
-// decimals. Text is UTF-8 in the database and CP1251 towards the module.
-// Failures raise velnor::Exception; a lost connection fails the operation and
-// leaves nothing half-written.
+// case-sensitive matching, Insert/Edit into a row buffer that Post writes.
+// The currency fields Price and Summa keep four decimals. Text is UTF-8 in
+// the database and CP1251 towards the module. Failures raise
+// velnor::Exception.
 //
-// Several desks may fill one table at once: Edit reads the current row again
-// under a row lock (the whole file on SQLite) held until Post or until the
-// edit is dropped, so two merges into one row never lose either's update. A
-// Post that fails leaves the buffer as it was, to be mended and posted again;
-// when its commit failed the edit has lost its lock and is dropped too.
+// One transaction per opening: the first Locate, Edit or Insert begins it
+// and waits until no other desk holds the table for writing; Close commits
+// every row posted since, and a Close that raises stored none of them (a
+// lost connection, a commit the database refused). So a desk's find-or-insert
+// of a row is never interleaved with another's: desks merging into one key
+// at once give one row holding both totals. Each Post is a savepoint inside
+// it: a Post that fails is undone alone and leaves the buffer as it was, to
+// be mended and posted again; after Edit the row stays locked until Post.
 //
-// Durability: a posted row is committed, seen by every other connection and
-// kept whatever becomes of the process. On SQLite (WAL mode) it is on disk,
-// safe from a power loss, once Close returns (one sync of the log for all the
-// posts instead of one each); Close raises when it cannot sync. PostgreSQL
-// commits each post durably.
+// Durability: the rows are committed, seen by every other connection and
+// kept whatever becomes of the process, once Close returns. On SQLite (WAL
+// mode) Close also syncs the log and raises when it cannot.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +63,7 @@ private:
   void LoadFirstRow();
   bool ReloadCurrentRow(bool lock);
   void EndEdit() noexcept;
+  void HoldForWriting();
   void DropPending();
   [[noreturn]] void Fail(const std::string& message) const;
 
@@ -75,8 +76,12 @@ private:
   std::optional<int64_t> rowid_;  // the current row
   Mode mode_ = Mode::Browse;
   // The transaction Edit opened, holding the row's lock until Post commits
-  // it or the edit is dropped; only in Edit mode.
+  // it or the edit is dropped; only in Edit mode. Inside `writing_`'s, a
+  // savepoint.
   bool editLock_ = false;
+  // The opening's transaction, from its first Locate, Edit or Insert until
+  // Close, holding the table for writing.
+  bool writing_ = false;
 };
 
 }  // namespace velnor::station

@@ -9,6 +9,7 @@
 #include "station/errors.h"
 #include "station/forecast_command.h"
 #include "station/init_db.h"
+#include "station/pending_commands.h"
 #include "station/query_commands.h"
 #include "station/rule_commands.h"
 #include "station/run_command.h"
@@ -67,8 +68,17 @@ const std::vector<CommandEntry>& Commands() {
        .options = {{"--ka", "N"}, kSub, kWide},
        .bind = Bind<RecordSale>},
       {.name = "totals",
-       .summary = {"the sale totals in the registry"},
+       .summary = {"the sale totals in the registry, then the",
+                   "pending ones (as pending lists them)"},
        .bind = Bind<PrintTotals>},
+      {.name = "pending",
+       .positional = {"settle|keep|drop", "NAME"},
+       .summary = {"the totals of a final close still on their way",
+                   "to the bonus table; settle: settles them, exit 1",
+                   "naming those left; keep NAME / drop NAME: the",
+                   "operator found an undecided total's row missing",
+                   "from the table (post it) or in it (forget it)"},
+       .bind = Bind<Pending>},
       {.name = "close-shift",
        .positional = {"SHIFT"},
        .required = 1,

@@ -9,6 +9,10 @@ namespace velnor::station {
 
 namespace {
 
+// The transaction-scoped advisory lock that desks writing the bonus table
+// hold, one at a time: the bytes "VLN7BTBL" as a number.
+constexpr int64_t kBonusTableWriters = 0x564C4E374254424C;
+
 class PostgresStationDatabase : public StationDatabase {
 public:
   explicit PostgresStationDatabase(const std::string& uri)
@@ -54,6 +58,10 @@ public:
       throw Exception(MessageCp1251(name_ + ": table " + table + " has no row identity column \"" + RowId() +
                                     "\" (create the station tables with velnor-host init-db)"));
     return columns;
+  }
+
+  void HoldBonusTableForWriting() override {
+    Query("SELECT pg_advisory_xact_lock($1)", {kBonusTableWriters}, "cannot wait for the bonus table");
   }
 
   const char* RowId() const override { return "id"; }

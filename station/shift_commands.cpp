@@ -1,3 +1,4 @@
+#include "station/pending_commands.h"
 #include "station/shift_commands.h"
 
 #include <exception>
@@ -24,6 +25,7 @@ int PrintTotals(const NoArgs&, CommandScope& scope) {
     scope.out << Cp1251ToUtf8(total.stem) << ' ' << TotalText(total.sold, scope.output) << ' '
               << TotalText(total.bonus, scope.output) << ' '
               << TotalText(total.money, scope.output) << '\n';
+  PrintPendingEntries(scope.session->Paths().registry, scope.output, scope.out);
   return 0;
 }
 

@@ -50,6 +50,12 @@ public:
   void Commit() { Transactions().Commit(); }
   void Rollback() noexcept { Transactions().Rollback(); }
 
+  // Inside a transaction: waits until no other connection's transaction
+  // holds the station's bonus table for writing, then holds it until this
+  // transaction ends. On SQLite the outermost transaction holds the file's
+  // write lock already.
+  virtual void HoldBonusTableForWriting() {}
+
   // Lets the commits to come skip a sync each (SQLite switches to WAL mode
   // where the file allows it); SyncCommits puts them all on disk at once and
   // raises when it cannot. PostgreSQL commits durably, so both do nothing.
