@@ -10,6 +10,9 @@
 #
 # The desks' station.conf names the database by a URI without a password:
 # libpq reads it from the password file the URI names (passfile=, mode 0600).
+# The desks log in as the desk role "velnor_desk", which may read the
+# contracts and read, add and change bonus rows; the station tables are
+# created by the administrator "velnor", from a station directory of its own.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,14 +34,18 @@ trap cleanup EXIT
 
 echo "== Сервер PostgreSQL станции (временный, $server)"
 uri=$("$source_dir/scripts/pg-server.sh" start "$server")
-password=${uri#postgresql://velnor:}
-password=${password%%@*}
 psql "$uri" -X -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE azs" >/dev/null
 
-# The password file: host, port, database, user, password.
-passfile=$work/pgpass
-(umask 077 && printf '*:*:azs:velnor:%s\n' "$password" >"$passfile")
-station_db="postgresql://velnor@/azs?host=$server&passfile=$passfile"
+# The URI of database azs for role $1 (whose URI is $2), its password in a
+# password file of its own (host, port, database, user, password).
+station_uri() {
+  local password=${2#postgresql://$1:}
+  password=${password%%@*}
+  (umask 077 && printf '*:*:azs:%s:%s\n' "$1" "$password" >"$work/pgpass-$1")
+  echo "postgresql://$1@/azs?host=$server&passfile=$work/pgpass-$1"
+}
+admin_db=$(station_uri velnor "$uri")
+station_db=$(station_uri velnor_desk "$(cat "$server/desk-uri")")
 # Waits for the process desk $1 runs in the background (pids), stopping the
 # demo with the desk's output file $2 when $3 failed there.
 wait_desk() {
@@ -50,12 +57,15 @@ wait_desk() {
 }
 psql_station() { psql "$station_db" -X -q -v ON_ERROR_STOP=1 "$@"; }
 echo "База станции: $station_db"
-echo "Пароль в файле $passfile (права 0600), не в station.conf."
+echo "Пароль в файле $work/pgpass-velnor_desk (права 0600), не в station.conf."
 
 # The demo station gives each desk its host data and rules; its own shift
-# and azs.db are not used.
+# and azs.db are not used. The administrator's station directory holds only
+# its station.conf.
 template=$work/template
 "$host" demo "$template" >/dev/null
+mkdir "$work/admin"
+printf 'database %s\n' "$admin_db" >"$work/admin/station.conf"
 for d in $(seq 1 $desks); do
   desk=$work/desk$d
   mkdir -p "$desk/windows"
@@ -67,7 +77,7 @@ done
 
 echo
 echo "== Таблицы станции"
-"$host" --station "$work/desk1" init-db --demo
+"$host" --station "$work/admin" init-db --demo
 
 # The journal's sales, dealt out to the desks in turn.
 awk -v desks=$desks -v dir="$work" '

@@ -3,17 +3,22 @@
 #
 #   scripts/pg-server.sh start DIR   creates a cluster in DIR (which must not
 #                                    exist or be empty), starts it and prints
-#                                    its URI on stdout (also kept in DIR/uri)
+#                                    its URI on stdout (also kept in DIR/uri);
+#                                    the desk role's URI goes to DIR/desk-uri
 #   scripts/pg-server.sh stop DIR    stops it (fast shutdown); the data stays
 #   scripts/pg-server.sh kill DIR    stops it at once (immediate shutdown)
 #   scripts/pg-server.sh restart DIR starts a server that stop or kill ended
 #                                    again on its data and prints its URI,
-#                                    the same as before
+#                                    the same as before (DIR/desk-uri stays)
 #
-# The server listens on a Unix socket in DIR only (no TCP), and its one role,
-# "velnor", logs in with a password made up at start (scram-sha-256), so the
-# URI is the only way in. Started as root, the cluster belongs to the
-# "postgres" system user, as PostgreSQL refuses to run as root.
+# The server listens on a Unix socket in DIR only (no TCP). Its administrator,
+# "velnor", owns what it creates; the cash desks log in as "velnor_desk",
+# which owns nothing (velnor-host init-db and upgrade-db give it a desk's
+# rights on the station tables). Each role has a password made up at start
+# (scram-sha-256), and the URIs (mode 600) are the only way in. Both name the
+# maintenance database "postgres": another database is the same URI with its
+# name there. Started as root, the cluster belongs to the "postgres" system
+# user, as PostgreSQL refuses to run as root.
 set -euo pipefail
 
 usage() {
@@ -42,6 +47,9 @@ as_owner() {
   fi
 }
 
+# A password of URI-safe characters.
+new_password() { head -c 18 /dev/urandom | base64 | tr '+/' '-_'; }
+
 # Starts the cluster in $dir, listening on its socket only.
 start_server() {
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
@@ -65,7 +73,7 @@ start)
     echo "$0: $dir is too long a path for the server's socket" >&2
     exit 1
   fi
-  password=$(head -c 18 /dev/urandom | base64 | tr '+/' '-_')
+  password=$(new_password)
   umask 077
   printf '%s\n' "$password" >"$dir/password"
   if [ "$(id -u)" -eq 0 ]; then
@@ -79,9 +87,18 @@ start)
   }
   rm -f "$dir/password"
   start_server
+  # The desk's password reaches the server on psql's input, never on a
+  # command line; the session logs no statement text, even of an error.
+  desk_password=$(new_password)
+  printf "SET log_min_error_statement = panic;\nCREATE ROLE velnor_desk LOGIN PASSWORD '%s';\n" \
+    "$desk_password" |
+    PGPASSWORD=$password "$bindir/psql" -X -q -v ON_ERROR_STOP=1 -v VERBOSITY=terse \
+      "host=$dir user=velnor dbname=postgres" >/dev/null ||
+    { echo "$0: cannot create the role velnor_desk" >&2; exit 1; }
   uri="postgresql://velnor:$password@/postgres?host=$dir"
   printf '%s\n' "$uri" >"$dir/uri"
-  chmod 600 "$dir/uri"
+  printf '%s\n' "postgresql://velnor_desk:$desk_password@/postgres?host=$dir" >"$dir/desk-uri"
+  chmod 600 "$dir/uri" "$dir/desk-uri"
   printf '%s\n' "$uri"
   ;;
 restart)

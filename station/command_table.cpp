@@ -34,6 +34,7 @@ Runnable Bind(const CommandArguments& given) {
 const CommandOption kWide{"--wide", ""};
 const CommandOption kSub{"--sub", "S"};
 const CommandOption kOwnArg{"--own-arg", "N"};
+const CommandOption kDeskRole{"--desk-role", "NAME"};
 
 }  // namespace
 
@@ -108,15 +109,20 @@ const std::vector<CommandEntry>& Commands() {
        .refusedInRun = "'demo' cannot be used inside run",
        .bind = Bind<RunDemo>},
       {.name = "init-db",
-       .options = {{"--demo", ""}},
+       .options = {{"--demo", ""}, kDeskRole},
        .summary = {"creates the station tables in the station",
-                   "database (with the demo contracts)"},
+                   "database (with the demo contracts); on",
+                   "PostgreSQL the desk role NAME (velnor_desk)",
+                   "may read the contracts and read, add and",
+                   "change bonus rows, nothing else"},
        .needs = Needs::kStation,
        .refusedInRun = "init-db creates the station database and cannot run on a loaded station",
        .bind = Bind<InitStationDatabase>},
       {.name = "upgrade-db",
+       .options = {kDeskRole},
        .summary = {"brings the station tables that an older",
-                   "velnor-host made up to date, keeping every row"},
+                   "velnor-host made up to date, keeping every row,",
+                   "and gives the desk role its rights as init-db"},
        .needs = Needs::kStation,
        .refusedInRun = "upgrade-db changes the station database and cannot run on a loaded station",
        .bind = Bind<UpgradeStationDatabase>},

@@ -44,7 +44,7 @@ std::vector<std::string> StationBonusColumns(StationDatabase& db) {
 
 }  // namespace
 
-int UpgradeStationDatabase(const UpgradeDbArgs&, CommandScope& scope) {
+int UpgradeStationDatabase(const UpgradeDbArgs& args, CommandScope& scope) {
   const StationConfig config = StationConfig::Load(StationPaths(scope.station).conf);
   const auto db = StationDatabase::Open(StationDatabaseLocation(scope.station, config));
   const bool added = !Holds(StationBonusColumns(*db), "TransferId");
@@ -53,11 +53,13 @@ int UpgradeStationDatabase(const UpgradeDbArgs&, CommandScope& scope) {
   db->RunScript("CREATE UNIQUE INDEX IF NOT EXISTS BonusTable_TransferId ON BonusTable(TransferId)"
                 " WHERE TransferId IS NOT NULL",
                 "cannot make TransferId unique");
+  const std::string deskRights = GrantDeskRights(*db, args.deskRole);
   upgrade.Commit();
   scope.out << "Station database " << db->Name() << ": "
             << (added ? "BonusTable has the column TransferId now, unique where it is set"
                       : "up to date (BonusTable has the column TransferId, unique where it is set)")
             << ".\n";
+  if (!deskRights.empty()) scope.out << deskRights << "\n";
   return 0;
 }
 

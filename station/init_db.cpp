@@ -7,7 +7,9 @@
 
 namespace velnor::station {
 
-InitDbArgs InitDbArgs::From(const CommandArguments& given) { return {given.Flag("--demo")}; }
+InitDbArgs InitDbArgs::From(const CommandArguments& given) {
+  return {given.Flag("--demo"), DeskRole::From(given)};
+}
 
 int InitStationDatabase(const InitDbArgs& args, CommandScope& scope) {
   const StationConfig config = StationConfig::Load(StationPaths(scope.station).conf);
@@ -20,9 +22,13 @@ int InitStationDatabase(const InitDbArgs& args, CommandScope& scope) {
     throw HostError("Station database " + database->Name() + " holds " + found +
                     " already; init-db changed nothing (velnor-host upgrade-db brings the tables of an"
                     " older velnor-host up to date)");
+  sql::Transaction transaction(database->Transactions());
   database->CreateSchema(args.demoContracts ? DemoContracts(DemoSource()) : "");
+  const std::string deskRights = GrantDeskRights(*database, args.deskRole);
+  transaction.Commit();
   scope.out << "Station database " << database->Name() << ": station tables created"
             << (args.demoContracts ? " with the demo contracts" : "") << ".\n";
+  if (!deskRights.empty()) scope.out << deskRights << "\n";
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #   server_fixture.sh start STATE   starts a throwaway server in a fresh
 #                                   directory under /tmp (short enough for the
 #                                   socket path) and writes its URI to STATE
+#                                   and the directory to STATE.dir (there
+#                                   the desk role's URI is in desk-uri)
 #   server_fixture.sh stop STATE    stops it and removes its directory
 # A start that fails fails the tests that need the server; none of them skips.
 set -euo pipefail

@@ -141,8 +141,8 @@ TEST(CommandTableTest, UsageTextListsEachCommandWithItsSyntax) {
       "  price    CODE FUEL QTY [--sub S] [--unrounded] [--own-arg N] [--wide]\n",
       "  close-shift SHIFT [--final]            SaveBonusTable, then that shift's rows\n",
       "  config   [CURRENT NEW]                 ConfigDiscount, or ConfigDiscountEx\n",
-      "  init-db  [--demo]                      creates the station tables in the station\n"
-      "                                         database (with the demo contracts)\n",
+      "  init-db  [--demo] [--desk-role NAME]   creates the station tables in the station\n"
+      "                                         database (with the demo contracts); on\n",
       "  forecast JOURNAL [--rules FILE] [--chart FILE.png]\n"
       "                                         the sales of JOURNAL (CSV) replayed under the\n",
   };

@@ -8,6 +8,11 @@ names the file holding that server's URI; the CTest fixture starts it), or a
 server of the test's own, made with scripts/pg-server.sh, when the test stops
 and starts it. Without a server the tests fail; none skips.
 
+Each server has an administrator and a desk role (pg-server.sh): a URI here
+is the administrator's, and carries the desk role's URI of the same database
+as `desk`. Desks run as the desk role; init-db and upgrade-db as the
+administrator.
+
 The database is read with the `psql` client.
 """
 
@@ -31,6 +36,34 @@ ROW_VALUES = ("price", "prodanol", "bonusl", "summa")
 _names = itertools.count(1)
 
 
+class Uri(str):
+    """An administrator's URI; `desk` is the desk role's URI of the same
+    database."""
+
+    def __new__(cls, admin, desk):
+        uri = super().__new__(cls, admin)
+        uri.desk = desk
+        return uri
+
+
+def _first_line(path):
+    """The first line of a file written by the server's start; raises when
+    there is none."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            line = f.readline().strip()
+    except OSError as e:
+        raise RuntimeError(f"cannot read {path} ({e}): the server did not start") from e
+    if not line:
+        raise RuntimeError(f"{path} is empty: the server did not start")
+    return line
+
+
+def _server_uri(admin, server_dir):
+    """The server's URI with its desk role's from pg-server.sh's desk-uri."""
+    return Uri(admin, _first_line(os.path.join(server_dir, "desk-uri")))
+
+
 def suite_server_uri():
     """The URI of the suite's server (its maintenance database "postgres");
     raises when the test is not run through ctest or the server did not
@@ -39,14 +72,7 @@ def suite_server_uri():
     if not state:
         raise RuntimeError("VELNOR_TEST_POSTGRES is not set: run this test through ctest,"
                            " which starts the PostgreSQL server")
-    try:
-        with open(state, encoding="utf-8") as f:
-            uri = f.readline().strip()
-    except OSError as e:
-        raise RuntimeError(f"no server URI in {state} ({e}): the server did not start") from e
-    if not uri:
-        raise RuntimeError(f"no server URI in {state}: the server did not start")
-    return uri
+    return _server_uri(_first_line(state), _first_line(state + ".dir"))
 
 
 def psql(uri, sql, timeout=COMMAND_TIMEOUT):
@@ -61,16 +87,22 @@ def psql(uri, sql, timeout=COMMAND_TIMEOUT):
 
 
 def with_database(server_uri, name):
-    """The URI of database `name` on the server of `server_uri`."""
-    marker = "/postgres?"
-    if marker not in server_uri:
-        raise RuntimeError("unexpected server URI form")
-    return server_uri.replace(marker, f"/{name}?", 1)
+    """The URI of database `name` on the server of `server_uri` (with the
+    desk role's, when it has one)."""
+    def replaced(uri):
+        marker = "/postgres?"
+        if marker not in uri:
+            raise RuntimeError("unexpected server URI form")
+        return uri.replace(marker, f"/{name}?", 1)
+    if isinstance(server_uri, Uri):
+        return Uri(replaced(server_uri), replaced(server_uri.desk))
+    return replaced(server_uri)
 
 
 def fresh_database(test, server_uri=None):
     """A new empty database on the server (the suite's by default), dropped
-    when the test ends; its URI (with the server's password)."""
+    when the test ends; its URI (with the server's password, and the desk
+    role's URI when the server's has one)."""
     server_uri = server_uri or suite_server_uri()
     name = f"velnor_desks_{os.getpid()}_{next(_names)}"
     psql(server_uri, f"CREATE DATABASE {name} TEMPLATE template0 ENCODING 'UTF8'")
@@ -93,7 +125,7 @@ class PgServer:
     def __init__(self, add_cleanup):
         self.dir = tempfile.mkdtemp(prefix="velnor-pgd-", dir="/tmp")
         add_cleanup(self._remove)
-        self.uri = self._script("start").strip()
+        self.uri = _server_uri(self._script("start").strip(), self.dir)
 
     def _script(self, action):
         done = subprocess.run([PG_SERVER, action, self.dir], capture_output=True, text=True,
@@ -128,13 +160,29 @@ class PgServer:
 
 class DeskStation(Station):
     """A desk: a station directory whose station.conf names the shared
-    database `uri`; it has no azs.db of its own. `log` names the module's
-    log file (VELNOR_LOG), else the module's default place."""
+    database `uri` (its desk role's URI when it has one); it has no azs.db of
+    its own. The commands that create or change the station tables run as the
+    administrator, on the station directory admin/ inside, whose station.conf
+    names `uri` itself. `log` names the module's log file (VELNOR_LOG), else
+    the module's default place."""
+
+    ADMIN_COMMANDS = ("init-db", "upgrade-db")
 
     def __init__(self, test, conf, uri, rules=(), parent=None, log=None):
         self.log = log
         self.uri = uri
-        super().__init__(test, conf + f"database {uri}\n", rules, parent=parent)
+        super().__init__(test, conf + f"database {getattr(uri, 'desk', uri)}\n", rules,
+                         parent=parent)
+        self.admin_dir = os.path.join(self.dir, "admin")
+        os.mkdir(self.admin_dir)
+        with open(os.path.join(self.admin_dir, "station.conf"), "w", encoding="utf-8") as f:
+            f.write(conf + f"database {uri}\n")
+
+    def command(self, *args, **kwargs):
+        cmd = super().command(*args, **kwargs)
+        if args and args[0] in self.ADMIN_COMMANDS:
+            cmd[cmd.index(self.dir)] = self.admin_dir
+        return cmd
 
     def create_azs(self, bonus_columns, bonus_check=None):
         pass  # the tables are in the shared database (init-db)
