@@ -43,7 +43,7 @@ void BonusRows::Insert(const PendingTransfer& entry) {
 bool BonusRows::HasTransferIds() { return dataSet_.FindField(kTransferId) != nullptr; }
 
 bool BonusRows::HoldsTransfer(const std::string& transferId) {
-  return dataSet_.Locate(kTransferId, Variant(transferId));
+  return dataSet_.Locate(kTransferId, Variant::ArrayOf({transferId}));
 }
 
 bool BonusRows::HoldsRow(const PendingTransfer& entry) {

@@ -38,10 +38,13 @@ ProcessIdentity CurrentProcess() {
   return self;
 }
 
-bool IsRunning(const ProcessIdentity& process) {
-  if (process.pid <= 0) return false;
-  const std::optional<uint64_t> ticks = StartTicks(process.pid);
-  return ticks && *ticks == process.startTicks;
+std::optional<ProcessIdentity> ProcessById(int32_t pid) {
+  if (pid <= 0) return std::nullopt;
+  const std::optional<uint64_t> ticks = StartTicks(pid);
+  if (!ticks) return std::nullopt;
+  return ProcessIdentity{pid, *ticks};
 }
+
+bool IsRunning(const ProcessIdentity& process) { return ProcessById(process.pid) == process; }
 
 }  // namespace velnor::platform

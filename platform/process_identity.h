@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace velnor::platform {
 
@@ -15,6 +16,9 @@ struct ProcessIdentity {
 
 // This process.
 ProcessIdentity CurrentProcess();
+
+// The process that runs now under `pid`; none when there is none.
+std::optional<ProcessIdentity> ProcessById(int32_t pid);
 
 // Whether that very process still runs on this machine.
 bool IsRunning(const ProcessIdentity& process);

@@ -61,7 +61,11 @@ public:
   }
 
   void HoldBonusTableForWriting() override {
-    Query("SELECT pg_advisory_xact_lock($1)", {kBonusTableWriters}, "cannot wait for the bonus table");
+    // A desk that holds the table for longer than this is stuck: the wait
+    // fails instead of hanging the close.
+    Query("SET LOCAL lock_timeout = '30s'", {}, "cannot wait for the bonus table");
+    Query("SELECT pg_advisory_xact_lock($1)", {kBonusTableWriters},
+          "cannot wait for the bonus table, which another desk holds for writing");
   }
 
   const char* RowId() const override { return "id"; }

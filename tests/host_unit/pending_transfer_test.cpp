@@ -4,12 +4,19 @@
 #include "engine/pending_transfer.h"
 
 #include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
 #include <gtest/gtest.h>
 
+#include "engine/record_values.h"
 #include "host/memory_dataset.h"
 #include "host/module_api.h"
 #include "host/test_host.h"
 #include "platform/message_box.h"
+#include "platform/process_identity.h"
 #include "velnor7/exception.h"
 
 namespace velnor {
@@ -68,6 +75,22 @@ TEST(PendingTransfer, ReadsBackAsWrittenAndRefusesOtherBytes) {
       {platform::kRegSz, bytes},
   };
   for (const auto& value : others) EXPECT_THROW(DecodePending(value, "BT_x"), Exception);
+}
+
+// An entry written before transfer identities (tag "VPT1", ending after the
+// text) reads with neither identity nor claim.
+TEST(PendingTransfer, ReadsTheFormatBeforeIdentities) {
+  const PendingTransfer entry = Entry(Stage::kPosting);
+  const std::string bytes = EncodePending(entry).data;
+  const size_t identityAndClaim = sizeof(uint32_t) + sizeof(int32_t) + sizeof(uint64_t);
+  const std::string old = "VPT1" + bytes.substr(4, bytes.size() - 4 - identityAndClaim);
+  const PendingTransfer read = DecodePending({platform::kRegBinary, old}, "BT_x");
+  EXPECT_EQ(read.key, entry.key);
+  EXPECT_EQ(read.stage, Stage::kPosting);
+  EXPECT_EQ(read.money, entry.money);
+  EXPECT_TRUE(read.transferId.empty());
+  EXPECT_FALSE(read.claimedBy);
+  EXPECT_THROW(DecodePending({platform::kRegBinary, "VPT2" + old.substr(4)}, "BT_x"), Exception);
 }
 
 TEST(PendingTransfer, NamesAreOutsideTheRecordGrammar) {
@@ -212,6 +235,109 @@ TEST_F(SettlementTest, AFailedPostIsNotSettledByAnotherDesksIdenticalRow) {
   EXPECT_EQ(Names(), std::vector<std::string>{PendingName(Entry(Stage::kMoved))});
   ASSERT_EQ(boxes_.Boxes().size(), 1u);
   EXPECT_THAT(boxes_.Boxes()[0].text, HasSubstr(PendingName(Entry(Stage::kMoved))));
+}
+
+// A bonus table with TransferId: an entry is decided by its identity alone,
+// whatever its stage and whatever identical rows other desks posted.
+class IdentityTest : public SettlementTest, public ::testing::WithParamInterface<Stage> {
+protected:
+  static constexpr char kId[] = "0123456789abcdef0123456789abcdef";
+
+  static PendingTransfer WithId(Stage stage) {
+    PendingTransfer entry = Entry(stage);
+    entry.transferId = kId;
+    return entry;
+  }
+  static TableRow RowWithId(const std::string& id) {
+    TableRow row = EntryRow();
+    row["TransferId"] = TextCell(id);
+    return row;
+  }
+
+  MemoryDataSet identities_{WithTransferId()};
+
+  static std::vector<hosttest::Column> WithTransferId() {
+    auto columns = MemoryDataSet::BonusColumns();
+    columns.push_back({"TransferId", hosttest::FieldType::String});
+    return columns;
+  }
+};
+
+TEST_P(IdentityTest, TheRowWithTheIdentityMeansPosted) {
+  identities_.AddRow(RowWithId(kId));
+  Leave(WithId(GetParam()));
+  TransferBonusTable(state_, &identities_, kShift + 1, false);
+  EXPECT_EQ(identities_.Rows(), std::vector<TableRow>{RowWithId(kId)});
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+TEST_P(IdentityTest, AnIdenticalRowOfAnotherTransferIsNotItsOwn) {
+  identities_.AddRow(RowWithId("ffffffffffffffffffffffffffffffff"));
+  identities_.AddRow(EntryRow());  // a row of a host without identities
+  Leave(WithId(GetParam()));
+  TransferBonusTable(state_, &identities_, kShift + 1, false);
+  ASSERT_EQ(identities_.Rows().size(), 3u);
+  EXPECT_EQ(identities_.Rows().back(), RowWithId(kId));
+  EXPECT_TRUE(Names().empty());
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, IdentityTest,
+                         ::testing::Values(Stage::kMoved, Stage::kPosting, Stage::kPostingBesideIdenticalRow,
+                                           Stage::kPostRaised));
+
+// A final transfer gives each entry a fresh identity that its row carries; a
+// close that fails leaves them pending with it, and the next call settles
+// each exactly once beside identical rows of other desks.
+TEST_F(IdentityTest, AFinalTransferPostsRowsWithFreshIdentities) {
+  const RecordKey other{4, "a_b", "А_92", 50, "5.0%", false};
+  for (const RecordKey& key : {Entry(Stage::kMoved).key, other}) {
+    const std::string stem = RecordStem(key);
+    state_.registryKey->Write(stem + "A", TotalValue(100));
+    state_.registryKey->Write(stem + "B", TotalValue(5));
+    state_.registryKey->Write(stem + "C", TotalValue(4750));
+  }
+  identities_.FailClose(true);
+  EXPECT_THROW(TransferBonusTable(state_, &identities_, kShift, true), Exception);
+  ASSERT_EQ(identities_.Rows().size(), 2u);
+  std::vector<std::string> ids;
+  for (const TableRow& row : identities_.Rows()) ids.push_back(row.at("TransferId").text);
+  const std::regex hex128("[0-9a-f]{32}");
+  for (const std::string& id : ids) EXPECT_TRUE(std::regex_match(id, hex128)) << id;
+  EXPECT_NE(ids[0], ids[1]);
+  ASSERT_EQ(Names().size(), 2u);
+  EXPECT_EQ(DecodePending(*state_.registryKey->Read(Names()[0]), Names()[0]).transferId, ids[0]);
+
+  identities_.FailClose(false);
+  identities_.AddRow(EntryRow());  // another desk's identical row
+  TransferBonusTable(state_, &identities_, kShift, true);
+  EXPECT_EQ(identities_.Rows().size(), 3u);
+  EXPECT_TRUE(Names().empty());
+}
+
+// Exactly one process settles an entry: one claimed by another process that
+// still runs is left to it; one whose claimer has ended is settled.
+TEST_F(SettlementTest, AnEntryClaimedByARunningProcessIsLeftToIt) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  PendingTransfer entry = Entry(Stage::kMoved);
+  entry.claimedBy = platform::ProcessById(child);
+  ASSERT_TRUE(entry.claimedBy);
+  Leave(entry);
+  Transfer();
+  EXPECT_TRUE(table_.Rows().empty());
+  EXPECT_EQ(Names().size(), 1u);
+
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  Transfer();
+  EXPECT_EQ(table_.Rows().size(), 1u);
+  EXPECT_TRUE(Names().empty());
 }
 
 }  // namespace

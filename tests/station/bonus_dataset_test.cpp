@@ -191,6 +191,14 @@ TEST_P(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals)
   table.FieldByName("ProdanoL").SetAsFloat(24.123456789);
   table.Post();
 
+  // The posted row stays current, read back as the module reads it.
+  EXPECT_EQ(table.FieldByName("GSM").AsString(), Cp("А-92"));
+  EXPECT_EQ(table.FieldByName("Summa").AsCurrency().Scaled(), 12831235);
+  EXPECT_DOUBLE_EQ(table.FieldByName("Summa").AsFloat(), 1283.1235);
+  EXPECT_EQ(table.FieldByName("VidOpl").AsInteger(), 0);
+  EXPECT_EQ(table.FieldByName("VidOpl").AsString(), "");
+
+  table.Close();
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].at("SmenaNum"), "12");
@@ -200,18 +208,12 @@ TEST_P(BonusDatasetTest, InsertPostWritesTheRowInUtf8WithCurrencyToFourDecimals)
   EXPECT_EQ(rows[0].at("Summa"), "1283.1235");
   EXPECT_EQ(rows[0].at("ProdanoL"), "24.123456789");
   EXPECT_EQ(rows[0].at("VidOpl"), "NULL");  // not set, not written
-
-  // The posted row stays current, read back as the module reads it.
-  EXPECT_EQ(table.FieldByName("GSM").AsString(), Cp("А-92"));
-  EXPECT_EQ(table.FieldByName("Summa").AsCurrency().Scaled(), 12831235);
-  EXPECT_DOUBLE_EQ(table.FieldByName("Summa").AsFloat(), 1283.1235);
-  EXPECT_EQ(table.FieldByName("VidOpl").AsInteger(), 0);
-  EXPECT_EQ(table.FieldByName("VidOpl").AsString(), "");
 }
 
-// Posts commit at once for every other connection, in WAL mode; a post the
-// table refuses keeps the row being inserted, so it can be mended and posted.
-TEST_P(BonusDatasetTest, PostsCommitAtOnceAndARefusedPostKeepsItsRow) {
+// The posts of one opening are stored together when it closes, in WAL mode;
+// a post the table refuses keeps the row being inserted, so it can be mended
+// and posted.
+TEST_P(BonusDatasetTest, PostsAreStoredAtCloseAndARefusedPostKeepsItsRow) {
   Create("CREATE TABLE BonusTable(SmenaNum INTEGER, GSM TEXT, ProdanoL REAL CHECK (ProdanoL > 0));");
   BonusTableDataSet table(location_);
   table.Open();
@@ -220,18 +222,17 @@ TEST_P(BonusDatasetTest, PostsCommitAtOnceAndARefusedPostKeepsItsRow) {
   table.FieldByName("GSM").SetAsString(Cp("ДТ"));
   table.FieldByName("ProdanoL").SetAsFloat(-1);
   EXPECT_THROW(table.Post(), Exception);
-  EXPECT_TRUE(Rows().empty());
   table.FieldByName("ProdanoL").SetAsFloat(20);
   table.Post();
-  const auto rows = Rows();  // before Close
+  EXPECT_EQ(table.FieldByName("ProdanoL").AsFloat(), 20);
+  EXPECT_TRUE(Rows().empty()) << "seen before Close";
+  table.Close();
+  const auto rows = Rows();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].size(), 3u);
   EXPECT_EQ(rows[0].at("SmenaNum"), "3");
   EXPECT_EQ(rows[0].at("GSM"), "ДТ");
   EXPECT_EQ(rows[0].at("ProdanoL"), "20");
-  EXPECT_EQ(table.FieldByName("ProdanoL").AsFloat(), 20);
-  table.Close();
-  EXPECT_EQ(Rows().size(), 1u);
   if (OnSqlite()) {
     std::ifstream header(location_, std::ios::binary);
     char bytes[20] = {};
@@ -308,6 +309,7 @@ TEST_P(BonusDatasetTest, EditPostUpdatesOnlyTheLocatedRow) {
   HostField& money = table.FieldByName("Summa");
   money.SetAsCurrency(money.AsCurrency() + Currency::FromDouble(770.25));
   table.Post();
+  table.Close();
 
   const auto rows = Rows();
   ASSERT_EQ(rows.size(), 3u);
@@ -380,7 +382,9 @@ TEST_P(BonusDatasetTest, MisuseRaisesExceptions) {
   EXPECT_THROW(table.Locate("SmenaNum", Variant::ArrayOf({Variant::ArrayOf({1})})), Exception);
 
   if (OnSqlite()) {  // only SQLite keeps text in an INTEGER column
+    table.Close();
     Raw()->Execute("INSERT INTO BonusTable(SmenaNum, GSM) VALUES ('x', 'abc');");
+    table.Open();
     ASSERT_TRUE(table.Locate("GSM", Variant("abc")));
     EXPECT_THROW(table.FieldByName("SmenaNum").AsInteger(), Exception);
     EXPECT_THROW(table.FieldByName("SmenaNum").AsFloat(), Exception);
@@ -454,24 +458,22 @@ TEST_P(BonusDatasetTest, TwoDesksMergingIntoOneRowLoseNeitherUpdate) {
   EXPECT_EQ(rows[0].at("Summa"), NumberForm(std::to_string(kRounds * 75)));
 }
 
-// An edit that is never posted releases its row: another desk can edit it.
-TEST_P(BonusDatasetTest, ADroppedEditReleasesItsRow) {
+// An edit that is never posted writes nothing, and the opening goes on.
+TEST_P(BonusDatasetTest, ADroppedEditWritesNothing) {
   Create(kFullTable, "INSERT INTO BonusTable(SmenaNum, GSM, ProdanoL) VALUES (1, 'ДТ', 5);");
-  BonusTableDataSet first(location_);
-  first.Open();
-  ASSERT_TRUE(first.Locate("SmenaNum", Variant(1)));
-  first.Edit();
-  first.FieldByName("ProdanoL").SetAsFloat(99);
-  EXPECT_TRUE(first.Locate("SmenaNum", Variant(1)));  // drops the edit
-  BonusTableDataSet second(location_);
-  second.Open();
-  ASSERT_TRUE(second.Locate("SmenaNum", Variant(1)));
-  second.Edit();
-  second.FieldByName("ProdanoL").SetAsFloat(6);
-  second.Post();
-  first.Close();
-  second.Close();
-  EXPECT_EQ(Rows().at(0).at("ProdanoL"), "6");
+  BonusTableDataSet table(location_);
+  table.Open();
+  ASSERT_TRUE(table.Locate("SmenaNum", Variant(1)));
+  table.Edit();
+  table.FieldByName("ProdanoL").SetAsFloat(99);
+  ASSERT_TRUE(table.Locate("SmenaNum", Variant(1)));  // drops the edit
+  EXPECT_EQ(table.FieldByName("ProdanoL").AsFloat(), 5);
+  InsertRow(table, 2, 0, "", "ДТ", 0, "", 6);
+  table.Close();
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("ProdanoL"), "5");
+  EXPECT_EQ(rows[1].at("ProdanoL"), "6");
 }
 
 // A post the table refuses inside an edit is undone alone: the edit keeps
@@ -512,11 +514,11 @@ TEST_P(BonusDatasetTest, ARefusedPostKeepsTheEditsLock) {
   EXPECT_EQ(Rows().at(0).at("ProdanoL"), "16");
 }
 
-// A commit that fails ends its transaction; the dataset goes on: the row is
-// posted again once the cause is gone, and stored once. On SQLite another
+// A close whose commit fails raises and stores none of the opening's rows;
+// the next opening posts them again, stored once. On SQLite another
 // connection reads a file that is not in WAL mode (a reader keeps a commit
 // from its lock); on PostgreSQL a deferred constraint refuses the commit.
-TEST_P(BonusDatasetTest, AFailedCommitLeavesTheDatasetUsable) {
+TEST_P(BonusDatasetTest, ACloseWhoseCommitFailsStoresNothing) {
   std::unique_ptr<Database> reader;
   if (OnSqlite()) {
     Create(kFullTable);
@@ -526,32 +528,54 @@ TEST_P(BonusDatasetTest, AFailedCommitLeavesTheDatasetUsable) {
     Create(kFullTable + std::string("ALTER TABLE BonusTable ADD UNIQUE (SmenaNum) DEFERRABLE INITIALLY DEFERRED;"),
            "INSERT INTO BonusTable(SmenaNum) VALUES (1);");
   }
+  const auto postBoth = [&](BonusTableDataSet& table) {
+    table.Open();
+    InsertRow(table, 2, 0, "", "ДТ", 0, "", 7);
+    InsertRow(table, OnSqlite() ? 3 : 1, 0, "", "ДТ", 0, "", 8);
+  };
   BonusTableDataSet table(location_);
-  table.Open();
-  table.Insert();
-  table.FieldByName("SmenaNum").SetAsInteger(1);
-  table.FieldByName("GSM").SetAsString(Cp("ДТ"));
+  postBoth(table);
   try {
-    table.Post();
+    table.Close();
     ADD_FAILURE() << "the commit did not fail";
   } catch (const Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot commit"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("commit"), std::string::npos) << e.what();
   }
-  if (reader) {
-    reader->Execute("COMMIT;");
-  } else {
-    table.FieldByName("SmenaNum").SetAsInteger(2);
-  }
-  table.Post();
-  ASSERT_TRUE(table.Locate("GSM", Variant(Cp("ДТ"))));
-  table.Edit();
-  table.FieldByName("ProdanoL").SetAsFloat(7);
-  table.Post();
+  EXPECT_FALSE(table.Active());
+  if (reader) reader->Execute("COMMIT;");
+  EXPECT_EQ(Rows().size(), OnSqlite() ? 0u : 1u);
+
+  if (!OnSqlite()) Raw()->Execute("UPDATE BonusTable SET SmenaNum = 0 WHERE SmenaNum = 1;");
+  postBoth(table);
   table.Close();
   const auto rows = Rows();
-  ASSERT_EQ(rows.size(), OnSqlite() ? 1u : 2u);
-  EXPECT_EQ(rows.back().at("GSM"), "ДТ");
-  EXPECT_EQ(rows.back().at("ProdanoL"), "7");
+  ASSERT_EQ(rows.size(), OnSqlite() ? 2u : 3u);
+  EXPECT_EQ(rows[rows.size() - 2].at("ProdanoL"), "7");
+  EXPECT_EQ(rows.back().at("ProdanoL"), "8");
+}
+
+// A statement that fails outside a post ends a PostgreSQL transaction: the
+// close's commit is answered with a rollback, so the close raises and no row
+// of the opening is stored. SQLite compares the text and finds no row.
+TEST_P(BonusDatasetTest, ACloseAnsweredWithARollbackRaises) {
+  Create(kFullTable);
+  BonusTableDataSet table(location_);
+  table.Open();
+  InsertRow(table, 1, 0, "", "ДТ", 0, "", 7);
+  if (OnSqlite()) {
+    EXPECT_FALSE(table.Locate("SmenaNum", Variant("not a number")));
+    table.Close();
+    EXPECT_EQ(Rows().size(), 1u);
+    return;
+  }
+  EXPECT_THROW(table.Locate("SmenaNum", Variant("not a number")), Exception);
+  try {
+    table.Close();
+    ADD_FAILURE() << "the close reported success";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("rolled the transaction back"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(Rows().empty());
 }
 
 }  // namespace
