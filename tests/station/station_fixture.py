@@ -40,6 +40,9 @@ BONUS_COLUMNS = {
     "Porog": "REAL", "NameBonus": "TEXT", "KA": "INTEGER", "Price": "REAL",
     "ProdanoL": "REAL", "BonusL": "REAL", "Summa": "REAL",
 }
+# The column of a transfer's identity, which tables made by an older host
+# lack (BONUS_COLUMNS is such a table).
+TRANSFER_ID = "TransferId"
 
 # Dropped from velnor-host's environment: no display, so module message boxes
 # go to stderr; no station files chosen by the caller's environment.
@@ -166,7 +169,8 @@ class Station:
                        " VidOplat INTEGER)")
             db.execute("CREATE TABLE vdContractor(Name TEXT, IsDelete INTEGER,"
                        " VidOplat INTEGER)")
-            columns = ", ".join(f"{c} {BONUS_COLUMNS[c]}" for c in bonus_columns)
+            types = {**BONUS_COLUMNS, TRANSFER_ID: "TEXT UNIQUE"}
+            columns = ", ".join(f"{c} {types[c]}" for c in bonus_columns)
             if bonus_check:
                 columns += f", CHECK ({bonus_check})"
             db.execute(f"CREATE TABLE BonusTable({columns})")
