@@ -109,6 +109,7 @@ void PostEntries(platform::RegistryKey& registry, BonusRows& rows, Settlement& s
       continue;
     }
     entry.claimedBy = platform::CurrentProcess();
+    ++entry.claims;
     candidates.push_back(std::move(pending));
     staged.push_back(std::move(entry));
   }

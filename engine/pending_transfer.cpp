@@ -2,7 +2,8 @@
 // as int32, KA and the stage as one byte each, the level and the three
 // totals as doubles, then sub-type, fuel, text and transfer identity, each an
 // uint32 length and its bytes, then the claim: its process id as int32 (0:
-// none) and start ticks as uint64. "VPT1" entries end after the text.
+// none), start ticks as uint64 and the number of claims as uint32. "VPT1"
+// entries end after the text.
 
 #include "engine/pending_transfer.h"
 
@@ -90,6 +91,7 @@ platform::RegistryValue EncodePending(const PendingTransfer& entry) {
   const platform::ProcessIdentity claim = entry.claimedBy.value_or(platform::ProcessIdentity{});
   Put(data, claim.pid);
   Put(data, claim.startTicks);
+  Put(data, entry.claims);
   return {platform::kRegBinary, data};
 }
 
@@ -118,6 +120,7 @@ PendingTransfer DecodePending(const platform::RegistryValue& value, std::string_
     claim.pid = in.Get<int32_t>();
     claim.startTicks = in.Get<uint64_t>();
     if (claim.pid != 0) entry.claimedBy = claim;
+    entry.claims = in.Get<uint32_t>();
   }
   in.Finish();
   return entry;

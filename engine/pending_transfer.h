@@ -47,6 +47,10 @@ struct PendingTransfer {
   // The process that claimed the entry to post it; an entry claimed by
   // another process that still runs is that process's to settle.
   std::optional<platform::ProcessIdentity> claimedBy;
+  // How many times the entry was claimed: an entry claimed and freed again
+  // never reads as it did before, so a process that read it before cannot
+  // claim it on that old reading.
+  uint32_t claims = 0;
 };
 
 bool IsPendingName(std::string_view name);

@@ -55,8 +55,14 @@ TableRow EntryRow() {
 }
 
 TEST(PendingTransfer, ReadsBackAsWrittenAndRefusesOtherBytes) {
-  const PendingTransfer entry = Entry(Stage::kPostingBesideIdenticalRow);
+  PendingTransfer entry = Entry(Stage::kPostingBesideIdenticalRow);
+  entry.transferId = "0123456789abcdef0123456789abcdef";
+  entry.claimedBy = platform::ProcessIdentity{4321, 987654321};
+  entry.claims = 3;
   const PendingTransfer read = DecodePending(EncodePending(entry), "BT_x");
+  EXPECT_EQ(read.transferId, entry.transferId);
+  EXPECT_EQ(read.claimedBy, entry.claimedBy);
+  EXPECT_EQ(read.claims, entry.claims);
   EXPECT_EQ(read.shift, entry.shift);
   EXPECT_EQ(read.key, entry.key);
   EXPECT_EQ(read.sold, entry.sold);
@@ -82,7 +88,7 @@ TEST(PendingTransfer, ReadsBackAsWrittenAndRefusesOtherBytes) {
 TEST(PendingTransfer, ReadsTheFormatBeforeIdentities) {
   const PendingTransfer entry = Entry(Stage::kPosting);
   const std::string bytes = EncodePending(entry).data;
-  const size_t identityAndClaim = sizeof(uint32_t) + sizeof(int32_t) + sizeof(uint64_t);
+  const size_t identityAndClaim = sizeof(uint32_t) + sizeof(int32_t) + sizeof(uint64_t) + sizeof(uint32_t);
   const std::string old = "VPT1" + bytes.substr(4, bytes.size() - 4 - identityAndClaim);
   const PendingTransfer read = DecodePending({platform::kRegBinary, old}, "BT_x");
   EXPECT_EQ(read.key, entry.key);
