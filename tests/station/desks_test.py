@@ -331,6 +331,10 @@ class DesksTest(unittest.TestCase):
     # meanwhile for its own: each of its totals reaches the table, or stays
     # in its registry and is reported; none is dropped.
     def test_alike_totals_of_two_desks_survive_a_lost_server(self):
+        """One desk's close loses the server while its totals are on their
+        way (moved into pending values, rows not committed) and another desk
+        holds totals alike to its own: each total is booked once, by its
+        transfer identity, and none is left undecided."""
         records, shift = 500, 4
         server = self.own_server()
         database = fresh_database(self, server.uri)
@@ -345,26 +349,20 @@ class DesksTest(unittest.TestCase):
             self.assertEqual(desk.ok("run", write_script(desk, "sales.txt", lines)),
                              ["sale ok"] * records)
 
-        rows = RowCounter(self, database)
         close = second.start("close-shift", shift, "--final")
-        posted = 0
-        while posted < records // 5 and close.running():
-            posted = rows.count()
-        rows.close()
+        while close.running() and not any(n[:3].upper() == "BT_" for n in second.pending_or_live()):
+            time.sleep(0.002)
         server.kill()
         interrupted = close.wait()
         self.assertEqual(interrupted.code, 1, interrupted)
         server.restart()
-        posted = len(bonus_rows(database))
-        self.assertLess(posted, records, "the close had finished before the server went down")
+        self.assertEqual(bonus_rows(database), [], "the close had committed before the server went down")
 
         # The other desk closes first, then the interrupted one again.
-        result = first.run("close-shift", shift, "--final")
-        self.assertEqual((result.code, result.err), (0, ""), result)
-        result = second.run("close-shift", shift, "--final")
-        kept = collections.Counter(name.split("_")[3] for name in
-                                   self.kept_after_close(second, result, "the desk again"))
-        self.assertEqual(first.pending_or_live(), [])
+        for desk in (first, second):
+            result = desk.run("close-shift", shift, "--final")
+            self.assertEqual((result.code, result.err), (0, ""), result)
+            self.assertEqual(desk.pending_or_live(), [])
 
         table = collections.Counter()
         for row in bonus_rows(database):
@@ -372,18 +370,8 @@ class DesksTest(unittest.TestCase):
             self.assertEqual((row.key, row.values), (row_key(shift, sub),
                                                      (BASE_PRICE,) + totals[sub]), row)
             table[sub] += 1
-        # Per key: the first desk's row, and the second's row or its kept
-        # total; both only for the one post whose commit the kill cut off.
-        lost = {sub: (table[sub], kept[sub]) for sub in subs
-                if table[sub] < 1 or table[sub] + kept[sub] < 2}
-        doubled = {sub: (table[sub], kept[sub]) for sub in subs
-                   if table[sub] > 2 or kept[sub] > 1}
-        in_doubt = [sub for sub in subs if (table[sub], kept[sub]) == (2, 1)]
-        note(f"alike totals: {posted} rows posted before the server went down; in the end"
-             f" {sum(table.values())} rows for {2 * records} totals, {sum(kept.values())}"
-             f" totals kept by the interrupted desk as undecided, {in_doubt} both")
-        self.assertEqual((lost, doubled), ({}, {}), "keys lost, doubled: (rows, kept)")
-        self.assertLessEqual(len(in_doubt), 1)
+        self.assertEqual({sub: n for sub, n in table.items() if n != 2}, {}, "keys without two rows")
+        self.assertEqual(sorted(table), subs)
 
     # --- no password in any output or in the log
 
