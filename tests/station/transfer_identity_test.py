@@ -341,7 +341,8 @@ class TransferIdentityTest(unittest.TestCase):
         self.assertEqual(len({row.transfer for row in rows}), len(rows),
                          "every row carries an identity of its own")
         kept = self.kept(desks)
-        figures(name, KILLS, sum(want.values()), len(rows), lost, doubled, kept)
+        figures(name, f"{KILLS + 1} ({KILLS} killed)", sum(want.values()), len(rows), lost,
+                doubled, kept)
         self.assertEqual((lost, doubled, kept), (0, 0, 0))
         self.assertGreaterEqual(outcomes.count(MOVED) + outcomes.count(ROWS_IN), 1,
                                 f"seed {seed}: no kill landed with totals pending: {outcomes}")
@@ -606,7 +607,8 @@ class TransferIdentityTest(unittest.TestCase):
 
         rows = database.rows()
         kept = self.kept(desks)
-        figures(name, kills + 2, sum(want.values()), len(rows), lost, doubled, kept)
+        figures(name, f"{kills + 3} ({kills + 2} killed)", sum(want.values()), len(rows), lost,
+                doubled, kept)
         self.assertEqual((lost, doubled, kept), (0, 0, 0))
 
 
