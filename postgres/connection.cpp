@@ -176,10 +176,75 @@ Result Connection::Run(const std::string& sql, const std::vector<Parameter>& par
   std::vector<const char*> values;
   values.reserve(parameters.size());
   for (const Parameter& parameter : parameters) values.push_back(parameter ? parameter->c_str() : nullptr);
-  Result result(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
+  if (!deferred_.empty()) return RunAfterDeferred(sql, values, action);
+  const int count = static_cast<int>(values.size());
+  Result result(count == 0 ? PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+                           : PQexecPrepared(conn_, Prepared(sql, count, action).c_str(), count, values.data(),
+                                            nullptr, nullptr, 0));
   if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
   return result;
+}
+
+const std::string& Connection::Prepared(const std::string& sql, int parameters, std::string_view action) {
+  const auto found = prepared_.find(sql);
+  if (found != prepared_.end()) return found->second;
+  std::string name = "velnor_" + std::to_string(prepared_.size() + 1);
+  const Result result(PQprepare(conn_, name.c_str(), sql.c_str(), parameters, nullptr));
+  if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
+  return prepared_.emplace(sql, std::move(name)).first->second;
+}
+
+void Connection::ExecuteStatement(const std::string& sql, std::string_view action) {
+  if (sql.starts_with("SAVEPOINT ") || sql.starts_with("RELEASE SAVEPOINT ")) {
+    deferred_.push_back({sql, std::string(action)});
+  } else {
+    Run(sql, action);
+  }
+}
+
+Result Connection::RunAfterDeferred(const std::string& sql, const std::vector<const char*>& values,
+                                    std::string_view action) {
+  const int count = static_cast<int>(values.size());
+  // Prepared before the batch: a statement that does not parse leaves the
+  // savepoints waiting.
+  const std::string* prepared = count == 0 ? nullptr : &Prepared(sql, count, action);
+  std::vector<Deferred> batch;
+  batch.swap(deferred_);
+  batch.push_back({sql, std::string(action)});
+  // Pipeline mode: every statement is sent, then the answers are read in
+  // order; after a failure the server skips the rest (PIPELINE_ABORTED).
+  if (PQenterPipelineMode(conn_) != 1) Fail(action, PQerrorMessage(conn_));
+  bool sent = true;
+  for (size_t i = 0; i < batch.size() && sent; ++i) {
+    sent = i + 1 == batch.size() && prepared
+               ? PQsendQueryPrepared(conn_, prepared->c_str(), count, values.data(), nullptr, nullptr, 0) == 1
+               : PQsendQueryParams(conn_, batch[i].sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  }
+  sent = sent && PQpipelineSync(conn_) == 1;
+  std::optional<Result> answer;
+  std::string failedAction, reason;
+  for (size_t i = 0; sent && i < batch.size(); ++i) {
+    Result result(PQgetResult(conn_));
+    if (!result.Succeeded() && failedAction.empty()) {
+      failedAction = batch[i].action;
+      reason = PQerrorMessage(conn_);
+    }
+    // Each statement's answers end with a null result.
+    while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+    if (i + 1 == batch.size()) answer.emplace(std::move(result));
+  }
+  if (sent) PQclear(PQgetResult(conn_));  // the sync point
+  const std::string pipelineError = PQerrorMessage(conn_);
+  PQexitPipelineMode(conn_);
+  if (!sent) Fail(action, pipelineError);
+  if (!failedAction.empty()) Fail(failedAction, reason);
+  return std::move(*answer);
+}
+
+void Connection::RunDeferred() {
+  std::vector<Deferred> batch;
+  batch.swap(deferred_);
+  for (const Deferred& statement : batch) Run(statement.sql, statement.action);
 }
 
 sql::Rows Connection::Query(const std::string& sql, const std::vector<sql::Value>& values,
@@ -207,6 +272,8 @@ sql::Rows Connection::Query(const std::string& sql, const std::vector<sql::Value
 void Connection::BeginOutermost() { Run("BEGIN", "cannot begin a transaction"); }
 
 void Connection::CommitOutermost() {
+  // The transaction's end ends its savepoints: those not sent need not be.
+  deferred_.clear();
   const Result result(PQexec(conn_, "COMMIT"));
   if (!result.Succeeded()) {
     const std::string reason = PQerrorMessage(conn_);
@@ -221,6 +288,7 @@ void Connection::CommitOutermost() {
 }
 
 void Connection::RollbackOutermost() noexcept {
+  deferred_.clear();
   try {
     Run("ROLLBACK", "cannot roll back");
   } catch (const Exception&) {
@@ -229,6 +297,7 @@ void Connection::RollbackOutermost() noexcept {
 }
 
 void Connection::RunScript(const std::string& sql, std::string_view action) {
+  RunDeferred();
   Result result(PQexec(conn_, sql.c_str()));
   if (!result.Succeeded()) Fail(action, PQerrorMessage(conn_));
 }

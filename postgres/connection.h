@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sql/transaction.h"
@@ -68,7 +69,9 @@ public:
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Runs one statement; `action` says what failed in the message.
+  // Runs one statement; `action` says what failed in the message. A
+  // statement with parameters is prepared the first time the session runs
+  // it, and later runs reuse the server's plan.
   Result Run(const std::string& sql, const std::vector<Parameter>& parameters,
              std::string_view action);
   Result Run(const std::string& sql, std::string_view action) { return Run(sql, {}, action); }
@@ -87,14 +90,29 @@ protected:
   // it answers a COMMIT with "ROLLBACK", and nothing was stored.
   void CommitOutermost() override;
   void RollbackOutermost() noexcept override;
-  void ExecuteStatement(const std::string& sql, std::string_view action) override { Run(sql, action); }
+  // Opening and releasing a savepoint wait for the next statement and go to
+  // the server with it, in one round trip; a rollback to one goes at once.
+  void ExecuteStatement(const std::string& sql, std::string_view action) override;
 
 private:
+  struct Deferred {
+    std::string sql;
+    std::string action;
+  };
+
   std::string Scrubbed(std::string text) const;
+  // The deferred statements, then `sql`, sent together; raises for the
+  // first that failed.
+  Result RunAfterDeferred(const std::string& sql, const std::vector<const char*>& values, std::string_view action);
+  void RunDeferred();
+  // The name of the session's prepared form of `sql`, made when missing.
+  const std::string& Prepared(const std::string& sql, int parameters, std::string_view action);
 
   pg_conn* conn_ = nullptr;
   std::string prefix_;                  // role and redacted URI
   std::vector<std::string> secrets_;    // texts never to show
+  std::vector<Deferred> deferred_;      // savepoint statements not sent yet
+  std::unordered_map<std::string, std::string> prepared_;  // statement text -> name
 };
 
 }  // namespace velnor::postgres

@@ -265,6 +265,33 @@ def bonus_rows(uri, shift=None):
     return rows
 
 
+# The advisory lock a desk's close holds while it writes the bonus table.
+BONUS_TABLE_WRITERS_LOCK = 0x564C4E374254424C
+
+
+class TableHolder:
+    """A psql session that holds the bonus table for writing, as a desk's
+    close does, until it is closed or its server goes away: a close started
+    meanwhile moves its totals into pending values and then waits."""
+
+    def __init__(self, test, uri):
+        self.proc = subprocess.Popen(["psql", uri, "-X", "-Atq", "-v", "ON_ERROR_STOP=1"],
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True, bufsize=1,
+                                     env={k: v for k, v in os.environ.items()
+                                          if not k.startswith("PG")})
+        test.addCleanup(self.close)
+        self.proc.stdin.write(f"SELECT pg_advisory_lock({BONUS_TABLE_WRITERS_LOCK}), 1;\n")
+        self.proc.stdin.flush()
+        if not self.proc.stdout.readline():
+            raise RuntimeError("the psql session ended before it held the table")
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.stdin.close()
+            self.proc.wait(timeout=COMMAND_TIMEOUT)
+
+
 class RowCounter:
     """The number of bonus table rows, asked over one open psql session (a
     millisecond a question, against a new connection's tens), to catch a

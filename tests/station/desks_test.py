@@ -25,8 +25,8 @@ import urllib.parse
 from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desk_fixture import (DeskStation, PgServer, RowCounter, bonus_rows, fresh_database, psql,
-                          suite_server_uri)
+from desk_fixture import (DeskStation, PgServer, RowCounter, TableHolder, bonus_rows,
+                          fresh_database, psql, suite_server_uri)
 from station_fixture import main, record_stem
 
 FUEL = "А-92"
@@ -332,9 +332,9 @@ class DesksTest(unittest.TestCase):
     # in its registry and is reported; none is dropped.
     def test_alike_totals_of_two_desks_survive_a_lost_server(self):
         """One desk's close loses the server while its totals are on their
-        way (moved into pending values, rows not committed) and another desk
-        holds totals alike to its own: each total is booked once, by its
-        transfer identity, and none is left undecided."""
+        way (moved into pending values, waiting for the table that a session
+        holds) and another desk holds totals alike to its own: each total is
+        booked once, by its transfer identity, and none is left undecided."""
         records, shift = 500, 4
         server = self.own_server()
         database = fresh_database(self, server.uri)
@@ -349,10 +349,12 @@ class DesksTest(unittest.TestCase):
             self.assertEqual(desk.ok("run", write_script(desk, "sales.txt", lines)),
                              ["sale ok"] * records)
 
+        holder = TableHolder(self, database)
         close = second.start("close-shift", shift, "--final")
         while close.running() and not any(n[:3].upper() == "BT_" for n in second.pending_or_live()):
             time.sleep(0.002)
         server.kill()
+        holder.close()
         interrupted = close.wait()
         self.assertEqual(interrupted.code, 1, interrupted)
         server.restart()
