@@ -113,6 +113,9 @@ public:
   // velnor::Exception; the list is then empty.
   void ReadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
+  // As SaveToFile, raising velnor::Exception instead of showing the failure;
+  // the file is then as it was.
+  void WriteToFile(const std::string& fileName) const;
   void ClearFile(const std::string& fileName) const;
   // The rule list in the host's Variant form, and back. Failures raise.
   Variant ToVariant() const;

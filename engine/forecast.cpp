@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "engine/sale_queries.h"
@@ -22,7 +23,13 @@ int64_t WholeUnits(long double value, int8_t decimals) {
       std::llroundl(RoundN(decimals, std::fabs(value)) * std::pow(10.0L, decimals));
   return value < 0 ? -units : units;
 }
-int64_t Kopecks(long double money) { return WholeUnits(money, 2); }
+int64_t Kopecks(long double money) {
+  try {
+    return WholeUnits(money, 2);
+  } catch (const Exception&) {
+    throw Exception("the money " + FloatToStr(money) + " goes past a 64-bit count of kopecks");
+  }
+}
 
 // Collects the boxes the rule matching shows during a replay, one note per
 // distinct text, and answers each with its default button.
@@ -70,12 +77,25 @@ int64_t DiscountKopecks(const CDiscountList& rules, const JournalSale& sale, con
 
 }  // namespace
 
+namespace {
+
+// Sums of 64-bit counts: a journal of sales each within the engine's limits
+// can still add up past them.
+void AddTo(int64_t& sum, int64_t value) {
+  if (__builtin_add_overflow(sum, value, &sum))
+    throw Exception("the forecast's totals go past 64-bit counts of kopecks and millilitres");
+}
+
+}  // namespace
+
 void ForecastFigures::Add(const ForecastFigures& other) {
-  sales += other.sales;
-  millilitres += other.millilitres;
-  baseMoney += other.baseMoney;
-  discountNow += other.discountNow;
-  discountNew += other.discountNew;
+  ForecastFigures sum = *this;
+  AddTo(sum.sales, other.sales);
+  AddTo(sum.millilitres, other.millilitres);
+  AddTo(sum.baseMoney, other.baseMoney);
+  AddTo(sum.discountNow, other.discountNow);
+  AddTo(sum.discountNew, other.discountNew);
+  *this = sum;
 }
 
 Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList& current,
@@ -108,9 +128,16 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
       }
     }
   }
-  const CPayment* catalogue = current.Host().catalogue;
-  const auto name = [catalogue](int32_t code) {
-    return catalogue ? catalogue->FindByCode(code).m_Name : std::string();
+  // A code is named after its first host payment list entry: the payment
+  // type the rule matching finds for it.
+  const HostContext& host = current.Host();
+  const auto name = [&host](int32_t code) {
+    if (!host.catalogue) return std::string();
+    const std::optional<int> position = host.PaymentPosition(code);
+    const CPayment& catalogue = *host.catalogue;
+    return position && *position < catalogue.Count()
+               ? catalogue.Items()[static_cast<size_t>(*position)].m_Name
+               : catalogue.DefaultItem().m_Name;
   };
   for (const auto& [key, figures] : byFuel)
     forecast.rows.push_back({key.first, name(key.first), key.second, figures});

@@ -38,7 +38,8 @@ struct ForecastFigures {
 
 struct ForecastRow {
   int32_t code = 0;
-  std::string payment;  // the catalogue's name of the code (CP1251)
+  std::string payment;  // the catalogue's name of the code's first host
+                        // payment list entry, as the rules find it (CP1251)
   std::string fuel;     // CP1251; empty in the rows per payment type
   ForecastFigures figures;
 };
@@ -56,7 +57,8 @@ struct Forecast {
 // context; the context(s) must hold the payment catalogue and the callbacks.
 // While it runs, the contexts judge sales at each sale's moment (their test
 // clock, restored afterwards) and message boxes are collected into the notes
-// instead of being shown. A failing host callback or a bad parameter raises
+// instead of being shown. A failing host callback, a bad parameter, money
+// past a 64-bit count of kopecks or totals past 64 bits raise
 // velnor::Exception naming the sale's line.
 Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList& current,
                       const CDiscountList& fresh);

@@ -2,6 +2,7 @@
 // enabled flag, weekday, day list and daily window, scored so that the most
 // specific rule wins.
 
+#include <optional>
 #include <string>
 
 #include "engine/compare_time.h"
@@ -14,13 +15,8 @@
 namespace velnor {
 namespace {
 
-// The position of the first host payment list entry with that code.
 int PaymentPosition(const HostContext& host, int32_t code) {
-  if (host.paymentList) {
-    for (int i = 0; i < host.paymentList->Count(); ++i) {
-      if (host.paymentList->Code(i) == code) return i;
-    }
-  }
+  if (const std::optional<int> position = host.PaymentPosition(code)) return *position;
   throw Exception("Настроена скидка на несуществующий вид оплаты");
 }
 

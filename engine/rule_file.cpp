@@ -119,16 +119,21 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
   if (!ini.ValueExists(kMain, "Version")) ImportContracts();
 }
 
-// A failed save leaves the file as it was: the new content is written
-// atomically or not at all.
+// The whole configuration is built in memory and saved through IniFile::Save
+// (a temporary file beside the file, renamed over it): a failure at any rule
+// leaves the file as it was.
+void CDiscountList::WriteToFile(const std::string& fileName) const {
+  platform::IniFile ini(platform::PathFromModuleText(fileName));
+  ini.EraseSection(kMain);
+  ini.WriteInteger(kMain, "DscCount", Count());
+  ini.WriteInteger(kMain, "Version", 2);
+  for (int i = 0; i < Count(); ++i) SaveRule(ini, RuleSection(i), *m_Discount[static_cast<size_t>(i)]);
+  ini.Save();
+}
+
 void CDiscountList::SaveToFile(const std::string& fileName) const {
   try {
-    platform::IniFile ini(platform::PathFromModuleText(fileName));
-    ini.EraseSection(kMain);
-    ini.WriteInteger(kMain, "DscCount", Count());
-    ini.WriteInteger(kMain, "Version", 2);
-    for (int i = 0; i < Count(); ++i) SaveRule(ini, RuleSection(i), *m_Discount[static_cast<size_t>(i)]);
-    ini.Save();
+    WriteToFile(fileName);
   } catch (const std::exception& e) {
     ShowFileError("Ошибка при сохранении скидок: ", e);
   }

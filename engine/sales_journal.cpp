@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "platform/paths.h"
+#include "support/rounding.h"
+#include "velnor7/currency.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
 #include "velnor7/numtext.h"
@@ -20,16 +22,18 @@ enum Column { kMoment, kCode, kFuel, kLitres, kQuantity, kAmount, kSubType, kKa,
 constexpr std::array<const char*, kColumns> kColumnNames = {
     "moment", "code", "fuel", "litres", "quantity", "amount", "subtype", "ka"};
 
-// The fields of one CSV line. A quoted field keeps its blanks; an unquoted one
-// loses those around it. Raises a plain message (the caller adds the place).
+// The fields of one CSV line, each as written: an unquoted field keeps its
+// blanks (RFC 4180); a quoted one is what lies between its quotes, blanks
+// outside them passed over. Raises a plain message (the caller adds the place).
 std::vector<std::string> SplitFields(std::string_view line) {
   std::vector<std::string> fields;
   size_t at = 0;
   while (true) {
     std::string field;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-    if (at < line.size() && line[at] == '"') {
-      ++at;
+    size_t quote = at;
+    while (quote < line.size() && (line[quote] == ' ' || line[quote] == '\t')) ++quote;
+    if (quote < line.size() && line[quote] == '"') {
+      at = quote + 1;
       while (true) {
         if (at >= line.size()) throw Exception("a quoted field is not closed on its line");
         if (line[at] == '"') {
@@ -52,7 +56,7 @@ std::vector<std::string> SplitFields(std::string_view line) {
       if (raw.find('"') != std::string_view::npos)
         throw Exception(
             "a quote inside an unquoted field (quote the whole field, \"\" for a quote)");
-      field = TrimBlanks(raw);
+      field = raw;
       at = end;
     }
     fields.push_back(std::move(field));
@@ -70,50 +74,93 @@ int Digits(std::string_view text, size_t at, size_t count) {
   return value;
 }
 
+// Each reader below takes one field and raises what is wrong with it; the
+// line's reader puts the column's name before the message.
+
 TDateTime Moment(std::string_view text) {
   // YYYY-MM-DD HH:MM:SS
   static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd";
   bool shaped = text.size() == kShape.size();
   for (size_t i = 0; shaped && i < kShape.size(); ++i)
     shaped = kShape[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == kShape[i];
-  if (!shaped)
-    throw Exception("moment '" + MessageCp1251(text) + "' is not of the form 2026-12-07 08:15:00");
+  if (!shaped) throw Exception("'" + MessageCp1251(text) + "' is not of the form 2026-12-07 08:15:00");
   try {
     return EncodeDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) +
            EncodeTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
   } catch (const Exception&) {
-    throw Exception("moment '" + MessageCp1251(text) + "' is no date and time of the calendar");
+    throw Exception("'" + MessageCp1251(text) + "' is no date and time of the calendar");
   }
 }
 
-int32_t Code(const std::string& text) {
+int32_t Code(std::string_view text) {
   int64_t value = 0;
   if (!TryStrToInt(text, value) || value < std::numeric_limits<int32_t>::min() ||
       value > std::numeric_limits<int32_t>::max())
-    throw Exception("code '" + MessageCp1251(text) + "' is not an integer payment code");
+    throw Exception("'" + MessageCp1251(text) + "' is not an integer payment code");
   return static_cast<int32_t>(value);
 }
 
-long double Amount(const std::string& text, const char* column) {
+long double NotNegative(std::string_view text) {
   long double value = 0;
   if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0)
-    throw Exception(std::string(column) + " '" + MessageCp1251(text) +
+    throw Exception("'" + MessageCp1251(text) +
                     "' is not a number of 0 or more (decimal point)");
   return value;
 }
 
-std::string Text(const std::string& utf8, const char* column) {
+// Litres and threshold quantities: the engine counts them in thousandths in
+// a 64-bit integer (RoundN), and refuses what does not fit.
+long double Litres(std::string_view text) {
+  const long double value = NotNegative(text);
   try {
-    return Utf8ToCp1251(utf8);
-  } catch (const Exception& e) {
-    throw Exception(std::string(column) + ": " + e.what());
+    RoundN(3, value);
+  } catch (const Exception&) {
+    throw Exception("'" + MessageCp1251(text) +
+                    "' is more than the engine counts (thousandths in 64 bits: at most "
+                    "9223372036854775.807)");
   }
+  return value;
 }
 
-bool Ka(const std::string& text) {
+// Money: what the money type holds (ten-thousandths in 64 bits).
+long double Money(std::string_view text) {
+  const long double value = NotNegative(text);
+  try {
+    Currency::FromDouble(value);
+  } catch (const Exception&) {
+    throw Exception("'" + MessageCp1251(text) +
+                    "' is more than the money type holds (at most 922337203685477.5807)");
+  }
+  return value;
+}
+
+std::string ByteText(unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string("0x") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
+// Text as written, blanks included, in CP1251; a control character (a byte
+// below 0x20, or 0x7F) is no part of a fuel grade's or a sub-type's name.
+std::string Text(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte < 0x20 || byte == 0x7F)
+      throw Exception("holds the control character " + ByteText(byte) + " at byte " +
+                      std::to_string(i + 1) + " of the field");
+  }
+  return Utf8ToCp1251(utf8);
+}
+
+std::string FuelText(std::string_view utf8) {
+  std::string fuel = Text(utf8);
+  if (fuel.empty()) throw Exception("empty; every sale names its fuel grade");
+  return fuel;
+}
+
+bool Ka(std::string_view text) {
   if (text == "0") return false;
   if (text == "1") return true;
-  throw Exception("ka '" + MessageCp1251(text) + "' is neither 0 nor 1");
+  throw Exception("'" + MessageCp1251(text) + "' is neither 0 nor 1");
 }
 
 // Which field holds each column.
@@ -121,7 +168,7 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
   std::array<std::optional<size_t>, kColumns> found;
   for (size_t i = 0; i < header.size(); ++i) {
     for (int c = 0; c < kColumns; ++c) {
-      if (!SameTextCp1251(header[i], kColumnNames[c])) continue;
+      if (!SameTextCp1251(TrimBlanks(header[i]), kColumnNames[c])) continue;
       if (found[c])
         throw Exception(std::string("the header names column ") + kColumnNames[c] + " twice");
       found[c] = i;
@@ -142,18 +189,31 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
   return positions;
 }
 
+// One column of a sale: its field read by `read`, a failure named with the
+// column. Fields other than the text ones may carry blanks around them.
+template <class Read>
+auto ReadColumn(const std::vector<std::string>& fields, const std::array<size_t, kColumns>& at,
+                Column column, Read read) {
+  const std::string& field = fields[at[column]];
+  const bool text = column == kFuel || column == kSubType;
+  try {
+    return read(text ? std::string_view(field) : TrimBlanks(field));
+  } catch (const Exception& e) {
+    throw Exception(std::string(kColumnNames[column]) + ": " + e.what());
+  }
+}
+
 JournalSale ParseSale(const std::vector<std::string>& fields,
                       const std::array<size_t, kColumns>& at) {
   JournalSale sale;
-  sale.moment = Moment(fields[at[kMoment]]);
-  sale.code = Code(fields[at[kCode]]);
-  sale.fuel = Text(fields[at[kFuel]], "fuel");
-  if (sale.fuel.empty()) throw Exception("fuel is empty");
-  sale.litres = Amount(fields[at[kLitres]], "litres");
-  sale.quantity = Amount(fields[at[kQuantity]], "quantity");
-  sale.amount = Amount(fields[at[kAmount]], "amount");
-  sale.subType = Text(fields[at[kSubType]], "subtype");
-  sale.ka = Ka(fields[at[kKa]]);
+  sale.moment = ReadColumn(fields, at, kMoment, Moment);
+  sale.code = ReadColumn(fields, at, kCode, Code);
+  sale.fuel = ReadColumn(fields, at, kFuel, FuelText);
+  sale.litres = ReadColumn(fields, at, kLitres, Litres);
+  sale.quantity = ReadColumn(fields, at, kQuantity, Litres);
+  sale.amount = ReadColumn(fields, at, kAmount, Money);
+  sale.subType = ReadColumn(fields, at, kSubType, Text);
+  sale.ka = ReadColumn(fields, at, kKa, Ka);
   return sale;
 }
 

@@ -14,8 +14,13 @@
 //   ka        the sale's KA mark: 0 or 1
 //
 // Fields are separated by commas; a field in double quotes may hold commas,
-// and "" stands for one quote inside it. Numbers use the decimal point. Blank
-// lines are passed over.
+// and "" stands for one quote inside it. The text fields (fuel, subtype) are
+// taken as written, blanks included (RFC 4180), and hold no control
+// character (a byte below 0x20, or 0x7F); the other fields may carry blanks
+// around them. Numbers use the decimal point; litres and quantity go up to
+// what the engine counts (thousandths in 64 bits: 9223372036854775.807),
+// amount up to what the money type holds (922337203685477.5807). Blank lines
+// are passed over.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +47,9 @@ struct JournalSale {
 
 // The sales of a journal, in file order. A missing or unreadable file, a
 // header without one of the columns and every malformed line raise
-// velnor::Exception "NAME:LINE: what is wrong" (CP1251 text); `name` is the
-// name the messages give the journal.
+// velnor::Exception "NAME:LINE: what is wrong", for a bad field
+// "NAME:LINE: column: what is wrong" (CP1251 text); `name` is the name the
+// messages give the journal.
 std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name);
 std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file);
 

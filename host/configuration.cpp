@@ -29,6 +29,7 @@ bool IsReadableFile(const fs::path& path) {
 }  // namespace
 
 bool Configure(ModuleState& state, const std::string& currentFile, const std::string& newFile) {
+  MakeWindowsDirectory();
   // The previous call's dialogs refer to its new rule list: both go now.
   state.dialogs.reset();
   state.newRules = std::make_unique<CDiscountList>(state.context);
@@ -45,19 +46,26 @@ bool Configure(ModuleState& state, const std::string& currentFile, const std::st
   return shown;
 }
 
+// A copy reads the whole source before it writes: a source that is missing,
+// unreadable or fails part-way (a read error, a rule that cannot be read)
+// would otherwise hand Dest the rules read so far. Dest is then replaced in
+// one rename, so a failure on either side leaves it as it was.
 void CopyRuleFile(ModuleState& state, const std::string& source, const std::string& dest,
                   bool eraseOnly) {
+  MakeWindowsDirectory();
   CDiscountList rules(state.context);
   if (eraseOnly) {
     rules.LoadFromFile(dest);
     rules.ClearFile(dest);
     return;
   }
-  if (!IsReadableFile(platform::PathFromModuleText(source)))
-    throw Exception("CopyCnfFile: the rule file " + source +
-                    " does not exist or cannot be read; " + dest + " is left as it is");
-  rules.LoadFromFile(source);
-  rules.SaveToFile(dest);
+  try {
+    rules.ReadFromFile(source);
+    rules.WriteToFile(dest);
+  } catch (const std::exception& e) {
+    throw Exception("CopyCnfFile from " + source + " to " + dest + ": " + e.what() + "; " + dest +
+                    " is left as it is");
+  }
 }
 
 void ApplyStagedConfiguration(ModuleState& state) {

@@ -1,8 +1,5 @@
 // Start-up of the module: Init and RegCallBack.
 
-#include <filesystem>
-#include <system_error>
-
 #include "engine/record_name.h"
 #include "host/module_api.h"
 #include "platform/message_box.h"
@@ -65,10 +62,6 @@ bool InitModule(ModuleState& state, bool loadFile, Variant* rules, int32_t mode,
   }
   state.catalogue->ReloadFromHost();
   if (loadFile) {
-    // A fresh installation has no Windows directory yet; the rule file is
-    // created in it. A failure shows up as the load's own message.
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::WindowsDirectory(), ignored);
     state.currentRules.LoadFromFile(WindowsFile("cnf.INI"));
     if (rules) *rules = state.currentRules.ToVariant();
     OpenRegistryKey(state);

@@ -39,7 +39,8 @@ void SaveSale(ModuleState& state, int32_t code, const std::string& fuel, uint8_t
 void TransferBonusTable(ModuleState& state, HostDataSet* dataSet, int32_t shift, bool final);
 
 bool Configure(ModuleState& state, const std::string& currentFile, const std::string& newFile);
-// Raises, touching no file, when a Source to copy is missing or unreadable.
+// Raises, leaving Dest as it was, when a Source to copy is missing or cannot
+// be read whole, or when Dest cannot be written.
 void CopyRuleFile(ModuleState& state, const std::string& source, const std::string& dest,
                   bool eraseOnly);
 // A waiting "NewBonus.ini" ("IsUpdate" set in cnf.INI) replaces the rules of

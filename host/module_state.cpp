@@ -1,5 +1,8 @@
 #include "host/module_state.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/paths.h"
 
 namespace velnor {
@@ -17,7 +20,13 @@ ModuleState::~ModuleState() {
   catalogue.reset();
 }
 
+void MakeWindowsDirectory() {
+  std::error_code ignored;
+  std::filesystem::create_directories(platform::WindowsDirectory(), ignored);
+}
+
 std::string WindowsFile(const char* name) {
+  MakeWindowsDirectory();
   return platform::ModuleTextFromPath(platform::WindowsDirectory() / name);
 }
 

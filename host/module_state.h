@@ -45,7 +45,14 @@ struct ModuleState {
   std::unique_ptr<ConfigDialogs> dialogs;
 };
 
-// The path of a file in the Windows directory, as module text (CP1251).
+// Makes the Windows directory when it is missing: a fresh installation has
+// none, and the rule files the module creates or writes lie in it whether
+// Init read them or took the host's rule Variant. A failure is left to the
+// file operation that follows, which reports it in its own words.
+void MakeWindowsDirectory();
+
+// The path of a file in the Windows directory, as module text (CP1251); the
+// directory is made first when missing.
 std::string WindowsFile(const char* name);
 
 }  // namespace velnor

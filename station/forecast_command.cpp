@@ -13,6 +13,7 @@
 #include "engine/sales_journal.h"
 #include "platform/paths.h"
 #include "station/errors.h"
+#include "station/qt_runtime_dir.h"
 #include "station/table_printer.h"
 #include "ui/forecast_chart.h"
 #include "velnor7/cp1251.h"
@@ -51,8 +52,11 @@ void PrintForecast(const Forecast& forecast, std::ostream& out) {
 }
 
 // Qt's painter draws text only under a QGuiApplication; velnor-host makes one
-// for the chart on the offscreen platform, as no screen is needed.
+// for the chart on the offscreen platform, as no screen is needed, with a
+// runtime directory Qt accepts (qt_runtime_dir.h), so that the command's
+// output holds no warning of Qt's.
 void SaveChart(const Forecast& forecast, const std::string& file) {
+  const QtRuntimeDir runtimeDir;
   std::unique_ptr<QGuiApplication> application;
   if (!QCoreApplication::instance()) {
     static int argc = 3;

@@ -12,6 +12,14 @@ const CPayment& HostContext::Catalogue() const {
   return *catalogue;
 }
 
+std::optional<int> HostContext::PaymentPosition(int32_t code) const {
+  if (!paymentList) return std::nullopt;
+  for (int i = 0; i < paymentList->Count(); ++i) {
+    if (paymentList->Code(i) == code) return i;
+  }
+  return std::nullopt;
+}
+
 Variant HostContext::Request(int32_t request, int32_t param) const {
   if (!hostRequest)
     throw Exception(Format("Host request %d: the host registered no request callback", {request}));

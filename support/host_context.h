@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ struct HostContext {
   // The payment catalogue; raises until Init (or a tool standing in for it)
   // has made one.
   const CPayment& Catalogue() const;
+
+  // The position of the first host payment list entry with that code: the
+  // payment type the rules name for a sale of that code. None without a
+  // payment list or an entry of that code.
+  std::optional<int> PaymentPosition(int32_t code) const;
 
   // Calls HostRequest with a fresh Variant and returns the answer; raises when
   // no request callback is registered.

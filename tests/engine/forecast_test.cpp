@@ -40,12 +40,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 
 #include "fake_host.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
+#include "engine/sale_queries.h"
 #include "rule_builder.h"
 #include "support/payment_catalogue.h"
 #include "velnor7/exception.h"
@@ -224,6 +226,69 @@ TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
     EXPECT_STREQ(e.what(), "sale of line 6: the till is offline");
   }
   EXPECT_FALSE(context.testClockSet);
+}
+
+// A text field is the sale as the desk wrote it: " Альфа" is another
+// sub-type than the rule's "Альфа", and the forecast gives each sale what the
+// per-sale price query gives it at the sale's moment.
+TEST_F(ForecastTest, ReplaysTextFieldsAsWrittenThroughThePerSaleQuery) {
+  const std::vector<JournalSale> sales =
+      Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
+              u8"2026-12-14 10:00:00,4,А-92,30,30,1470, Альфа,1\n"
+              u8"2026-12-14 10:00:00,4,А-92,30,30,1470,Альфа,1\n");
+  ASSERT_EQ(sales[0].subType, " Альфа");
+  std::vector<int64_t> forecast, queried;
+  for (const JournalSale& sale : sales) {
+    forecast.push_back(MakeForecast({sale}, current, fresh).total.discountNow);
+    TestClockScope clock(context);
+    clock.Set(sale.moment);
+    const long double price = SalePrice(current, sale.code, 0, sale.fuel, sale.quantity,
+                                        Variant::ArrayOf({Variant(sale.subType)}));
+    queried.push_back(std::llroundl(sale.litres * (50 - price) * 100));
+  }
+  EXPECT_EQ(forecast, queried);
+  EXPECT_THAT(forecast, ElementsAre(0, 3000));  // the blank keeps the rule of "Альфа" off
+}
+
+// A payment code the host lists twice is the payment type of its first
+// entry, the one the rules name: its rows carry that entry's name.
+TEST_F(ForecastTest, ACodeListedTwiceIsNamedAfterItsFirstEntry) {
+  host.paymentList.Add(0, "Наличные, вторая касса");
+  catalogue = std::make_unique<CPayment>(context);
+  context.catalogue = catalogue.get();
+  const Forecast forecast = MakeForecast(Journal(kJournal), current, fresh);
+  ASSERT_EQ(forecast.payments[0].code, 0);
+  EXPECT_EQ(forecast.payments[0].payment, "Наличные");
+  EXPECT_EQ(forecast.rows[0].payment, "Наличные");
+  EXPECT_EQ(Line(ForecastCells(forecast.rows[0])),
+            "0|Наличные|А-92|2|60.00|3000.00|80.00|30.00|-50.00");
+}
+
+// Sales within the journal's limits whose money or totals go past what the
+// forecast counts are named by their line, not summed wrongly.
+TEST_F(ForecastTest, MoneyPastItsCountNamesTheSalesLine) {
+  const struct {
+    const char* fault;
+    std::u8string journal;
+    const char* message;
+  } cases[] = {
+      {"one sale's money at the base price",
+       u8"2026-12-14 12:00:00,5,А-92,9000000000000000,0,0,,0\n",
+       "sale of line 2: the money 4.5E17 goes past a 64-bit count of kopecks"},
+      {"two sales' money in total",
+       u8"2026-12-14 12:00:00,5,А-92,1000000000000000,0,0,,0\n"
+       u8"2026-12-14 12:00:00,5,А-92,1000000000000000,0,0,,0\n",
+       "sale of line 3: the forecast's totals go past 64-bit counts of kopecks and millilitres"},
+  };
+  for (const auto& c : cases) {
+    try {
+      MakeForecast(Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n" + c.journal),
+                   current, fresh);
+      ADD_FAILURE() << c.fault << ": no error";
+    } catch (const Exception& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.fault;
+    }
+  }
 }
 
 }  // namespace

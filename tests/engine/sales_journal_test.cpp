@@ -56,7 +56,14 @@ TEST(SalesJournalTest, ReadsEveryColumnOfAGoodJournal) {
 
 TEST(SalesJournalTest, AHeaderAloneIsAnEmptyJournal) { EXPECT_TRUE(Parse(kHeader).empty()); }
 
+// A journal of the header and one sale line with `fields` from the fuel on
+// (fuel,litres,quantity,amount,subtype,ka).
+std::string SaleLine(const std::string& fields) {
+  return std::string(kHeader) + "2026-12-07 08:15:00,0," + fields + "\n";
+}
+
 TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
+  using namespace std::string_literals;
   const struct {
     const char* fault;
     std::string text;
@@ -64,57 +71,102 @@ TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
   } cases[] = {
       {"no header at all", "", "week.csv:1: the journal has no header line"},
       {"a column missing from the header", "moment,code,fuel,litres,quantity,amount,ka\n",
-       "week.csv:1: the header line lacks the column(s) subtype"},
+       "week.csv:1: the header line lacks the column(s) subtype; a journal's header names "
+       "moment,code,fuel,litres,quantity,amount,subtype,ka"},
       {"a column named twice", "moment,code,fuel,litres,quantity,amount,subtype,ka,Code\n",
        "week.csv:1: the header names column code twice"},
       {"too few fields", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\n",
        "week.csv:2: 7 fields where the header names 8"},
-      {"a decimal comma", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,5,1,1,,0\n",
+      {"a decimal comma", SaleLine("A,1,5,1,1,,0"),
        "week.csv:2: 9 fields where the header names 8"},
       {"a moment of another form", std::string(kHeader) + "07.12.2026 08:15,0,A,1,1,1,,0\n",
-       "week.csv:2: moment '07.12.2026 08:15' is not of the form 2026-12-07 08:15:00"},
+       "week.csv:2: moment: '07.12.2026 08:15' is not of the form 2026-12-07 08:15:00"},
       {"a day the calendar lacks", std::string(kHeader) + "2026-02-30 08:15:00,0,A,1,1,1,,0\n",
-       "week.csv:2: moment '2026-02-30 08:15:00' is no date and time of the calendar"},
+       "week.csv:2: moment: '2026-02-30 08:15:00' is no date and time of the calendar"},
       {"an hour past 23", std::string(kHeader) + "2026-12-07 24:00:00,0,A,1,1,1,,0\n",
-       "is no date and time of the calendar"},
+       "week.csv:2: moment: '2026-12-07 24:00:00' is no date and time of the calendar"},
       {"a code that is no integer", std::string(kHeader) + "2026-12-07 08:15:00,4a,A,1,1,1,,0\n",
-       "week.csv:2: code '4a' is not an integer payment code"},
+       "week.csv:2: code: '4a' is not an integer payment code"},
       {"a code beyond 32 bits",
        std::string(kHeader) + "2026-12-07 08:15:00,4294967296,A,1,1,1,,0\n",
-       "code '4294967296' is not an integer payment code"},
-      {"negative litres", std::string(kHeader) + "2026-12-07 08:15:00,0,A,-1,1,1,,0\n",
-       "week.csv:2: litres '-1' is not a number of 0 or more"},
-      {"an empty amount", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,,,0\n",
-       "week.csv:2: amount '' is not a number of 0 or more"},
-      {"a quantity in words", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,ten,1,,0\n",
-       "quantity 'ten' is not a number"},
-      {"a KA mark other than 0 or 1", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,,yes\n",
-       "week.csv:2: ka 'yes' is neither 0 nor 1"},
-      {"an empty fuel", std::string(kHeader) + "2026-12-07 08:15:00,0,,1,1,1,,0\n",
-       "week.csv:2: fuel is empty"},
-      {"a fuel outside CP1251",
-       std::string(kHeader) + Utf8(u8"2026-12-07 08:15:00,0,燃料,1,1,1,,0\n"),
-       "week.csv:2: fuel: "},
-      {"a quote never closed", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa,0\n",
+       "week.csv:2: code: '4294967296' is not an integer payment code"},
+      {"negative litres", SaleLine("A,-1,1,1,,0"),
+       "week.csv:2: litres: '-1' is not a number of 0 or more (decimal point)"},
+      {"an empty amount", SaleLine("A,1,1,,,0"),
+       "week.csv:2: amount: '' is not a number of 0 or more (decimal point)"},
+      {"a quantity in words", SaleLine("A,1,ten,1,,0"),
+       "week.csv:2: quantity: 'ten' is not a number of 0 or more (decimal point)"},
+      {"litres past any counter", SaleLine("A,1e30,1,1,,0"),
+       "week.csv:2: litres: '1e30' is more than the engine counts (thousandths in 64 bits: at "
+       "most 9223372036854775.807)"},
+      {"litres one thousandth past the engine's count", SaleLine("A,9223372036854775.808,1,1,,0"),
+       "week.csv:2: litres: '9223372036854775.808' is more than the engine counts (thousandths "
+       "in 64 bits: at most 9223372036854775.807)"},
+      {"a quantity past the engine's count", SaleLine("A,1, 1e16 ,1,,0"),
+       "week.csv:2: quantity: '1e16' is more than the engine counts (thousandths in 64 bits: at "
+       "most 9223372036854775.807)"},
+      {"an amount past the money type", SaleLine("A,1,1,922337203685477.5808,,0"),
+       "week.csv:2: amount: '922337203685477.5808' is more than the money type holds (at most "
+       "922337203685477.5807)"},
+      {"an amount of infinity", SaleLine("A,1,1,1e5000,,0"),
+       "week.csv:2: amount: '1e5000' is not a number of 0 or more (decimal point)"},
+      {"a KA mark other than 0 or 1", SaleLine("A,1,1,1,,yes"),
+       "week.csv:2: ka: 'yes' is neither 0 nor 1"},
+      {"an empty fuel", SaleLine(",1,1,1,,0"),
+       "week.csv:2: fuel: empty; every sale names its fuel grade"},
+      {"a fuel outside CP1251", SaleLine(Utf8(u8"燃料,1,1,1,,0")),
+       "week.csv:2: fuel: Character U+71C3 at byte 0 has no Windows-1251 form"},
+      {"a NUL byte in the fuel", SaleLine("A\0-92,1,1,1,,0"s),
+       "week.csv:2: fuel: holds the control character 0x00 at byte 2 of the field"},
+      {"a tab in the fuel", SaleLine("A\t92,1,1,1,,0"),
+       "week.csv:2: fuel: holds the control character 0x09 at byte 2 of the field"},
+      {"a NUL byte in a quoted sub-type", SaleLine("A,1,1,1,\"Alfa\0\",0"s),
+       "week.csv:2: subtype: holds the control character 0x00 at byte 5 of the field"},
+      {"a lone carriage return in the sub-type", SaleLine("A,1,1,1,Al\rfa,0"),
+       "week.csv:2: subtype: holds the control character 0x0D at byte 3 of the field"},
+      {"a DEL byte in the sub-type", SaleLine("A,1,1,1,Alfa\x7F,0"),
+       "week.csv:2: subtype: holds the control character 0x7F at byte 5 of the field"},
+      {"a quote never closed", SaleLine("A,1,1,1,\"Alfa,0"),
        "week.csv:2: a quoted field is not closed on its line"},
-      {"text after a closing quote",
-       std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\"Alfa\"x,0\n",
+      {"text after a closing quote", SaleLine("A,1,1,1,\"Alfa\"x,0"),
        "week.csv:2: text follows the closing quote of a field"},
-      {"a stray quote", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,Al\"fa,0\n",
-       "week.csv:2: a quote inside an unquoted field"},
+      {"a stray quote", SaleLine("A,1,1,1,Al\"fa,0"),
+       "week.csv:2: a quote inside an unquoted field (quote the whole field, \"\" for a quote)"},
       {"the fault on a later line",
        std::string(kHeader) +
            "2026-12-07 08:15:00,0,A,1,1,1,,0\n\n2026-12-07 08:16:00,0,A,x,1,1,,0\n",
-       "week.csv:4: litres 'x'"},
+       "week.csv:4: litres: 'x' is not a number of 0 or more (decimal point)"},
   };
   for (const auto& c : cases) {
     try {
       Parse(c.text);
       ADD_FAILURE() << c.fault << ": read without an error";
     } catch (const Exception& e) {
-      EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.fault;
+      EXPECT_STREQ(e.what(), c.message) << c.fault;
     }
   }
+}
+
+// Text fields are the sale as the desk wrote it, blanks and all; numbers,
+// moments and KA marks may carry blanks around them. The largest litres,
+// quantity and amount the engine and the money type take are read.
+TEST(SalesJournalTest, TextIsTakenAsWrittenAndNumbersUpToTheirLimits) {
+  const std::vector<JournalSale> sales = Parse(
+      std::string(kHeader) +
+      " 2026-12-07 08:15:00 , 4 , A-92 ,9223372036854775.807, 9223372036854775.807 ,"
+      "922337203685477.5807, Alfa ,\t1 \n"
+      "2026-12-07 08:16:00,4,A-92,1,1,1,\"  Alfa \",0\n");
+  ASSERT_EQ(sales.size(), 2u);
+  EXPECT_EQ(sales[0].moment, EncodeDate(2026, 12, 7) + EncodeTime(8, 15, 0));
+  EXPECT_EQ(sales[0].code, 4);
+  EXPECT_EQ(sales[0].fuel, " A-92 ");
+  EXPECT_EQ(sales[0].subType, " Alfa ");
+  EXPECT_EQ(sales[0].litres, 9223372036854775.807L);
+  EXPECT_EQ(sales[0].quantity, 9223372036854775.807L);
+  EXPECT_EQ(sales[0].amount, 922337203685477.5807L);
+  EXPECT_TRUE(sales[0].ka);
+  EXPECT_EQ(sales[1].fuel, "A-92");
+  EXPECT_EQ(sales[1].subType, "  Alfa ");
 }
 
 TEST(SalesJournalTest, AMissingFileOrADirectoryIsNamed) {

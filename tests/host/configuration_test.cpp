@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "host/failing_reads.h"
 #include "host/module_test.h"
 #include "host/stderr_capture.h"
 
@@ -69,6 +74,89 @@ TEST_F(ConfigurationTest, CopyFromASourceThatCannotBeReadRaisesAndKeepsTheDestin
     EXPECT_EQ(FileText("cnf.INI"), rules);
   }
   EXPECT_FALSE(std::filesystem::exists(WindowsPath("missing.ini")));
+}
+
+// A source that fails part-way would hand the destination the rules read so
+// far (none after a read error, three of five when the fourth cannot be
+// read): the copy raises, naming both files, and the destination keeps its
+// bytes; no temporary file is left beside it.
+TEST_F(ConfigurationTest, CopyFromASourceThatFailsPartWayKeepsTheDestination) {
+  InitWithRules({});
+  const std::string kept = RuleFileText({{.rows = {{0, 5, kPercent}}}});
+  const std::string five =
+      RuleFileText(std::vector<TestRule>(5, TestRule{.rows = {{0, 7, kPercent}}}));
+  const std::string brokenAtTheFourth = [&] {
+    std::string text = five;
+    const std::string rows = "[DISCOUNT_3]\r\nDscCount=1\r\n";
+    return text.replace(text.find(rows), rows.size(), "[DISCOUNT_3]\r\nDscCount=10001\r\n");
+  }();
+  const struct {
+    const char* fault;
+    std::string source;
+    off_t goodBytes;  // read before the disk fails; -1: it never does
+    const char* why;
+  } cases[] = {
+      {"a read error after 100 bytes", five, 100, "Input/output error"},
+      {"the fourth rule cannot be read", brokenAtTheFourth, -1,
+       "Row count of DISCOUNT_3 10001 exceeds the limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    WriteFile("cnf.INI", kept);
+    WriteFile("source.ini", c.source);
+    std::optional<FailingReads> disk;
+    if (c.goodBytes >= 0) disk.emplace(WindowsPath("source.ini"), c.goodBytes);
+    StderrCapture boxes;
+    try {
+      api->CopyCnfFile(Path("source.ini").c_str(), Path("cnf.INI").c_str(), 0);
+      ADD_FAILURE() << "copied";
+    } catch (const Exception& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.why), std::string::npos) << message;
+      EXPECT_NE(message.find(Path("source.ini")), std::string::npos) << message;
+      EXPECT_NE(message.find(Path("cnf.INI") + " is left as it is"), std::string::npos) << message;
+    }
+    if (disk) {
+      EXPECT_GT(disk->Failures(), 0);
+    }
+    disk.reset();
+    EXPECT_EQ(FileText("cnf.INI"), kept);
+    EXPECT_EQ(boxes.Text().find('['), std::string::npos) << boxes.Text();  // no message box
+    for (const auto& entry : std::filesystem::directory_iterator(WindowsPath("")))
+      EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+// Init with the host's rule Variant leaves the Windows directory where it is
+// not; the configuration entry points make it when they need it.
+TEST_F(ConfigurationTest, AfterInitFromTheHostsVariantTheEntryPointsMakeTheWindowsDirectory) {
+  const std::string rules = RuleFileText({{.payment = kCashPosition, .rows = {{0, 7, kPercent}}}});
+  const std::filesystem::path elsewhere = WindowsPath("").parent_path().parent_path() / "rules.ini";
+  testing::WriteFileBytes(elsewhere, rules);
+  const struct {
+    const char* entry;
+    std::function<void()> call;
+  } cases[] = {
+      {"ConfigDiscount", [&] { EXPECT_EQ(api->ConfigDiscount(0), 0); }},
+      {"CopyCnfFile", [&] {
+         api->CopyCnfFile(ModuleText(elsewhere).c_str(), Path("cnf.INI").c_str(), 0);
+         EXPECT_NE(FileText("cnf.INI").find("DscCount=1"), std::string::npos);
+       }},
+      {"ConfigDiscountEx", [&] {
+         EXPECT_EQ(api->ConfigDiscountEx(0, Path("cnf.INI").c_str(), Path("new.ini").c_str()), 0);
+         EXPECT_TRUE(std::filesystem::exists(WindowsPath("new.ini")));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    std::filesystem::remove_all(WindowsPath(""));
+    InitWithRules({});
+    ASSERT_FALSE(std::filesystem::exists(WindowsPath("")));
+    StderrCapture boxes;
+    c.call();
+    EXPECT_TRUE(std::filesystem::exists(WindowsPath("cnf.INI")));
+    EXPECT_EQ(boxes.Text().find('['), std::string::npos) << boxes.Text();  // no message box
+  }
 }
 
 // Erasing removes the main section and the sections of the rules the file

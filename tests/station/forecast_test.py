@@ -100,16 +100,49 @@ class ForecastTest(unittest.TestCase):
         self.assertEqual(png_size(chart), (1000, 560))
         self.assertGreater(os.path.getsize(chart), 10000)  # bars and text, not a blank page
 
+    def test_chart_output_holds_no_warning_of_qts(self):
+        """Qt warns on stderr when the session has no runtime directory fit
+        for it (root in a service, a cron job); the chart goes without one,
+        leaves a given one alone and no directory of its own behind."""
+        tmp = os.path.join(self.station.dir, "tmp")
+        os.mkdir(tmp)
+        unfit = os.path.join(self.station.dir, "unfit")
+        os.mkdir(unfit, 0o755)
+        os.chmod(unfit, 0o755)
+        fit = os.path.join(self.station.dir, "fit")
+        os.mkdir(fit, 0o700)
+        chart = os.path.join(self.station.dir, "forecast.png")
+        for what, runtime_dir in [("none", None), ("an empty one", ""),
+                                  ("one of mode 0755", unfit), ("a fit one", fit)]:
+            with self.subTest(what):
+                result = self.station.run("forecast", self.journal, "--chart", chart,
+                                          environ={"XDG_RUNTIME_DIR": runtime_dir,
+                                                   "TMPDIR": tmp})
+                self.assertEqual(result.code, 0, result)
+                self.assertEqual(result.err, "", result)
+                self.assertEqual(table(result.lines), TABLE)
+                self.assertEqual(png_size(chart), (1000, 560))
+                self.assertEqual(os.listdir(tmp), [])
+        self.assertEqual(os.stat(unfit).st_mode & 0o777, 0o755)
+        self.assertEqual(os.stat(fit).st_mode & 0o777, 0o700)
+
     def test_failures_name_what_is_wrong_and_print_nothing(self):
         lines = JOURNAL.splitlines()
         lines[2] = "2026-12-14 22:30:00,0,А-92,x,40,1940.00,,0"
         bad_journal = "\n".join(lines) + "\n"
         chart = os.path.join(self.station.dir, "no", "such", "dir", "f.png")
         cases = [
-            ("a sale the queries refuse", JOURNAL.replace(",40,40,", ",40,1e30,"), [self.journal], 1,
-             r"journal\.csv: sale of line 3: .*does not fit"),
+            ("a quantity past the engine's count", JOURNAL.replace(",40,40,", ",40,1e30,"),
+             [self.journal], 1,
+             r"journal\.csv:3: quantity: '1e30' is more than the engine counts"),
+            ("litres whose money goes past its count",
+             JOURNAL.replace(",40,40,", ",9000000000000000,40,"), [self.journal], 1,
+             r"journal\.csv: sale of line 3: the money 4\.5E17 goes past a 64-bit count"),
             ("a bad journal line", bad_journal, [self.journal], 1,
-             r"journal\.csv:3: litres 'x' is not a number of 0 or more"),
+             r"journal\.csv:3: litres: 'x' is not a number of 0 or more"),
+            ("a NUL byte in a fuel", JOURNAL.replace(",1,А-92,", ",1,А-\0" + "92,"),
+             [self.journal], 1,
+             r"journal\.csv:5: fuel: holds the control character 0x00 at byte 4 of the field"),
             ("no journal file", JOURNAL, [os.path.join(self.station.dir, "none.csv")], 1,
              r"none\.csv: no sales journal there"),
             ("no rules file", JOURNAL, [self.journal, "--rules", "/nonexistent/new.ini"], 1,

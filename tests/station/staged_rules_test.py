@@ -76,7 +76,8 @@ class StagedRulesTest(unittest.TestCase):
             before = f.read()
         result = self.station.run("copy-cnf", missing, self.cnf)
         self.assertEqual(result.code, 1, result)
-        self.assertIn("does not exist or cannot be read", result.err)
+        self.assertIn(missing + " does not exist or is no file", result.err)
+        self.assertIn(self.cnf + " is left as it is", result.err)
         self.assertFalse(os.path.exists(missing))
         with open(self.cnf, "rb") as f:
             self.assertEqual(f.read(), before)

@@ -218,11 +218,18 @@ class Station:
             cmd = ["faketime", fake_time] + cmd
         return cmd
 
-    def run(self, *args, exact=False, fake_time=None, stdin=None):
+    def run(self, *args, exact=False, fake_time=None, stdin=None, environ=None):
+        """`environ`: variables to set for this run, None to remove one."""
+        env = self.env()
+        for name, value in (environ or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         completed = subprocess.run(
             self.command(*args, exact=exact, fake_time=fake_time), input=stdin,
             capture_output=True, text=True, encoding="utf-8",
-            env=self.env(), timeout=COMMAND_TIMEOUT)
+            env=env, timeout=COMMAND_TIMEOUT)
         return Result(completed)
 
     def ok(self, *args, **kwargs):

@@ -1039,7 +1039,7 @@ TEST_F(ConfigDialogTest, ForecastOfABadJournalNamesItsLineAndCancelShowsNothing)
     EXPECT_FALSE(shown.Seen()) << journal.toStdString();
   }
   ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_THAT(boxes.Boxes()[0].text, ::testing::HasSubstr("week.csv:2: litres 'ten'"));
+  EXPECT_THAT(boxes.Boxes()[0].text, ::testing::HasSubstr("week.csv:2: litres: 'ten'"));
   EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Error);
   EXPECT_TRUE(dialog->isVisible());
 }
