@@ -264,7 +264,7 @@ private:
   // A rule the matching never chooses gets one error naming the rules chosen
   // instead; one chosen somewhere gets a warning per rule chosen elsewhere.
   void CheckLosses(const std::vector<bool>& judged) {
-    const std::vector<RuleLoss> losses = FindRuleLosses(rules_, judged);
+    const std::vector<RuleLoss> losses = FindRuleLosses(rules_, *payments_, judged);
     for (auto loss = losses.begin(); loss != losses.end();) {
       const auto end = std::find_if(loss, losses.end(),
                                     [&](const RuleLoss& other) { return other.loser != loss->loser; });
@@ -290,7 +290,7 @@ private:
   const HostContext& host_;
   const std::vector<int> numbers_;
   const std::vector<std::vector<WrittenRow>> writtenRows_;
-  const HostPaymentList* payments_ = nullptr;
+  HostPaymentList* payments_ = nullptr;
   std::vector<std::string> fuels_;
   std::map<int32_t, std::optional<std::vector<std::string>>> subTypes_;
   std::vector<RuleFinding> findings_;

@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "engine/rule_query.h"
 #include "platform/message_box.h"
-#include "velnor7/exception.h"
 
 namespace velnor {
 namespace {
@@ -19,9 +19,30 @@ Variant SaleParamsOf(const SubTypeCondition& subType) {
   return Variant::ArrayOf({*subType.Element()});
 }
 
+// While it lives, a context without a payment list holds `payments`, as Init
+// would give it one, so that the matching finds payment positions.
+class PaymentListScope {
+public:
+  PaymentListScope(HostContext& host, HostPaymentList& payments)
+      : host_(host), given_(!host.paymentList) {
+    if (given_) host_.paymentList = &payments;
+  }
+  ~PaymentListScope() {
+    if (given_) host_.paymentList = nullptr;
+  }
+  PaymentListScope(const PaymentListScope&) = delete;
+  PaymentListScope& operator=(const PaymentListScope&) = delete;
+
+private:
+  HostContext& host_;
+  bool given_;
+};
+
 class LossFinder {
 public:
-  explicit LossFinder(const CDiscountList& rules) : rules_(rules), host_(rules.Host()) {
+  LossFinder(const CDiscountList& rules, HostPaymentList& payments)
+      : rules_(rules), host_(rules.Host()), payments_(payments) {
+    for (int i = 0; i < rules.Count(); ++i) positions_[rules.Get(i)] = i;
     const int year = DecodeDate(host_.Moment()).year;
     yearStart_ = EncodeDate(year, 1, 1);
     yearEnd_ = EncodeDate(year + 1, 1, 1);
@@ -78,21 +99,40 @@ private:
     return days;
   }
 
-  // Asks the matching, minute by minute, about rules of one payment
-  // position, fuel and sub-type condition.
+  // The first minutes of the stretches of a day in which no window of the
+  // rules begins or ends: the matching answers alike at every minute of one.
+  std::vector<int> StretchStarts(const std::vector<int>& alike) const {
+    std::set<int> starts{0};
+    const auto minuteOf = [](TDateTime time) {
+      const TimeParts parts = DecodeTime(time);
+      return parts.hour * 60 + parts.minute;
+    };
+    for (const int index : alike) {
+      const CDiscount& rule = *rules_.Get(index);
+      starts.insert(minuteOf(rule.m_BegTime));
+      starts.insert((minuteOf(rule.m_EndTime) + 1) % kMinutesPerDay);
+    }
+    return {starts.begin(), starts.end()};
+  }
+
+  // Asks the matching about rules of one payment position, fuel and sub-type
+  // condition, at the first minute of each stretch, for all its minutes.
   void Judge(const std::vector<int>& alike) {
-    if (!host_.paymentList) throw Exception("The host context holds no payment list to match with");
     const CDiscount& first = *rules_.Get(alike.front());
     const Variant params = SaleParamsOf(first.SubType());
-    const int32_t code = host_.paymentList->Code(first.m_Payment);
+    const int32_t code = payments_.Code(first.m_Payment);
     const std::vector<JudgedDay> days = Days(alike);
+    std::vector<int> stretches = StretchStarts(alike);
+    stretches.push_back(kMinutesPerDay);
     std::map<int, int64_t> applied, lost;  // by rule: minutes it applies, minutes another is chosen
     std::map<std::pair<int, int>, std::map<size_t, DayMinutes>> taken;  // (loser, winner) -> day -> minutes
     TestClockScope clock(host_);
+    PaymentListScope paymentList(host_, payments_);
     const platform::RecordingMessageBoxer unshown;
     std::vector<int> applying;
     for (size_t d = 0; d < days.size(); ++d) {
-      for (int minute = 0; minute < kMinutesPerDay; ++minute) {
+      for (size_t stretch = 0; stretch + 1 < stretches.size(); ++stretch) {
+        const int minute = stretches[stretch], minutes = stretches[stretch + 1] - minute;
         const TDateTime moment = days[d].date + EncodeTime(minute / 60, minute % 60, 0);
         const RuleQuery query{first.m_Payment, moment, first.m_Gsm, params};
         applying.clear();
@@ -100,15 +140,17 @@ private:
           int score = 0;
           if (RuleApplies(*rules_.Get(index), query, score)) applying.push_back(index);
         }
-        for (const int index : applying) ++applied[index];
+        for (const int index : applying) applied[index] += minutes;
         if (applying.size() < 2) continue;
         clock.Set(moment);
-        const int winner = rules_.IndexOf(rules_.FindRule(code, first.m_Gsm, params));
-        if (winner < 0) continue;
+        const auto chosen = positions_.find(rules_.FindRule(code, first.m_Gsm, params));
+        if (chosen == positions_.end()) continue;
+        const int winner = chosen->second;
         for (const int index : applying) {
           if (index == winner) continue;
-          ++lost[index];
-          taken[{index, winner}][d].set(static_cast<size_t>(minute));
+          lost[index] += minutes;
+          DayMinutes& lostMinutes = taken[{index, winner}][d];
+          for (int m = minute; m < minute + minutes; ++m) lostMinutes.set(static_cast<size_t>(m));
         }
       }
     }
@@ -129,14 +171,17 @@ private:
 
   const CDiscountList& rules_;
   HostContext& host_;
+  HostPaymentList& payments_;
+  std::unordered_map<const CDiscount*, int> positions_;  // of every rule of the list
   TDateTime yearStart_ = 0, yearEnd_ = 0;  // the year the losses are judged in
   std::vector<RuleLoss> losses_;
 };
 
 }  // namespace
 
-std::vector<RuleLoss> FindRuleLosses(const CDiscountList& rules, const std::vector<bool>& judged) {
-  return LossFinder(rules).Run(judged);
+std::vector<RuleLoss> FindRuleLosses(const CDiscountList& rules, HostPaymentList& payments,
+                                     const std::vector<bool>& judged) {
+  return LossFinder(rules, payments).Run(judged);
 }
 
 }  // namespace velnor

@@ -39,17 +39,21 @@ struct RuleLoss {
 // The losses among the rules of `rules` that `judged` marks (by position),
 // ordered by loser, then winner. Rules of one payment position, fuel and
 // sub-type condition (as the conflict test of Store compares them) are
-// judged together: at every minute of each day of the year of the context's
-// moment that one of their day lists decides and of one other day of each
-// weekday (the matching reads a date only through its weekday and the day
-// lists), RuleApplies says which of them apply, and where two or more do,
-// FindRule, with the context's test clock set to that minute, says which
-// the module chooses. The marked rules must have a readable sub-type
-// condition and a payment position that FindRule reaches for its code.
-// Boxes the matching shows meanwhile (rules of other sub-types whose
-// condition it cannot read) are not shown: the matching reports those sale
-// by sale. Raises velnor::Exception when the context holds no payment list,
-// or for what the matching raises.
-std::vector<RuleLoss> FindRuleLosses(const CDiscountList& rules, const std::vector<bool>& judged);
+// judged together, on each day of the year of the context's moment that one
+// of their day lists decides and on one other day of each weekday (the
+// matching reads a date only through its weekday and the day lists), and
+// at every minute of those days: RuleApplies says which of them apply, and
+// where two or more do, FindRule, with the context's test clock set to that
+// minute, says which the module chooses. The matching reads a time only to
+// the minute and only against window ends, so it is asked once for each
+// stretch of minutes in which no window of the rules begins or ends.
+// The marked rules must have a readable sub-type condition and a payment
+// position of `payments` (the host payment list) that is the first with its
+// code. A context without a payment list holds `payments` meanwhile. Boxes
+// the matching shows meanwhile (rules of other sub-types whose condition it
+// cannot read) are not shown: the matching reports those sale by sale.
+// Raises velnor::Exception for what the matching raises.
+std::vector<RuleLoss> FindRuleLosses(const CDiscountList& rules, HostPaymentList& payments,
+                                     const std::vector<bool>& judged);
 
 }  // namespace velnor
