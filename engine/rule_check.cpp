@@ -1,13 +1,13 @@
 #include "engine/rule_check.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
-#include "engine/compare_time.h"
-#include "engine/rule_query.h"
+#include "engine/rule_file_rows.h"
+#include "engine/rule_losses.h"
 #include "engine/sub_payment_names.h"
 #include "engine/texts.h"
 #include "support/payment_catalogue.h"
@@ -25,55 +25,135 @@ std::string TimeText(TDateTime time) { return FormatDateTime("hh:nn", time); }
 // Money as the sale descriptions write it: "1.50р".
 std::string MoneyText(long double value) { return Format("%1.2f", {value}) + "р"; }
 
-// The sub-type the conflict test of Store compares, or nothing for a
-// condition the matching cannot read (it reports such a rule sale by sale).
-std::optional<Variant> ConflictKey(const SubTypeCondition& subType) {
-  if (subType.kind() == SubTypeCondition::Kind::kUnreadable) return std::nullopt;
-  return subType.Value();
+std::string MinuteText(int minute) { return TimeText(EncodeTime(minute / 60, minute % 60, 0)); }
+
+// "a", "a и b", "a, b и c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " и " : ", ";
+    text += items[i];
+  }
+  return text;
 }
 
-// The sale parameters under which a rule's sub-type condition is met: the
-// sub-type it names, or none.
-Variant SaleParamsOf(const SubTypeCondition& subType) {
-  if (subType.kind() != SubTypeCondition::Kind::kNamed) return Variant::Null();
-  return Variant::ArrayOf({*subType.Element()});
+// The minutes as runs, "06:00 и 22:00", "12:00–14:00"; a run through
+// midnight reads "22:00–06:00".
+std::string MinutesText(const DayMinutes& minutes) {
+  std::vector<std::pair<int, int>> runs;
+  for (int m = 0; m < kMinutesPerDay; ++m) {
+    if (!minutes[static_cast<size_t>(m)]) continue;
+    if (!runs.empty() && runs.back().second == m - 1) {
+      runs.back().second = m;
+    } else {
+      runs.push_back({m, m});
+    }
+  }
+  if (runs.size() > 1 && runs.front().first == 0 && runs.back().second == kMinutesPerDay - 1) {
+    runs.back().second = runs.front().second;
+    runs.erase(runs.begin());
+  }
+  std::vector<std::string> texts;
+  for (const auto& [first, last] : runs)
+    texts.push_back(first == last ? MinuteText(first) : MinuteText(first) + "–" + MinuteText(last));
+  return Listed(texts);
 }
 
-// Which of two overlapping rules the matching chooses where both apply.
-struct Winners {
-  bool earlier = false;  // somewhere the earlier rule
-  bool later = false;    // somewhere the later rule
-};
+// "ежедневно", "пн, ср", then the dates a day list decides: "пн; 23.02.2026".
+std::string DaysText(const std::vector<JudgedDay>& days) {
+  static const char* const kNames[] = {"вс", "пн", "вт", "ср", "чт", "пт", "сб"};
+  constexpr size_t kDatesShown = 3;
+  bool weekdays[8] = {};
+  std::vector<std::string> dates;
+  for (const JudgedDay& day : days) {
+    if (!day.listed) weekdays[DayOfWeek(day.date)] = true;
+    else if (dates.size() < kDatesShown) dates.push_back(FormatDateTime("dd.mm.yyyy", day.date));
+  }
+  const size_t listed = static_cast<size_t>(
+      std::count_if(days.begin(), days.end(), [](const JudgedDay& day) { return day.listed; }));
+  if (listed > kDatesShown) dates.push_back(Format("ещё %d", {static_cast<int64_t>(listed - kDatesShown)}));
+  std::vector<std::string> names;
+  for (const int weekday : {2, 3, 4, 5, 6, 7, 1}) {
+    if (weekdays[weekday]) names.push_back(kNames[weekday - 1]);
+  }
+  std::string text = names.size() == 7 ? "ежедневно" : Listed(names);
+  if (!dates.empty()) text += (text.empty() ? "" : "; ") + Listed(dates);
+  return text;
+}
+
+// "06:00 и 22:00 (ежедневно)", places of other minutes after "; ".
+std::string WhereText(const RuleLoss& loss) {
+  std::string text;
+  for (const auto& [minutes, days] : loss.where)
+    text += (text.empty() ? "" : "; ") + MinutesText(minutes) + " (" + DaysText(days) + ")";
+  return text;
+}
+
+// The rows of one rule that a file writes with one level, by level in file
+// order: the loader keeps one row there, with the value of the last.
+std::vector<std::vector<size_t>> RowsOfOneLevel(const std::vector<WrittenRow>& rows) {
+  std::vector<std::vector<size_t>> alike;
+  std::vector<bool> taken(rows.size());
+  for (size_t j = 0; j < rows.size(); ++j) {
+    if (taken[j]) continue;
+    std::vector<size_t> same{j};
+    for (size_t k = j + 1; k < rows.size(); ++k) {
+      if (rows[k].level == rows[j].level) {
+        same.push_back(k);
+        taken[k] = true;
+      }
+    }
+    if (same.size() > 1) alike.push_back(std::move(same));
+  }
+  return alike;
+}
 
 class RuleChecker {
 public:
-  explicit RuleChecker(const CDiscountList& rules) : rules_(rules), host_(rules.Host()) {}
+  // `numbers`: the "№" of each rule by position; `writtenRows`: the rows of
+  // each rule as its file writes them (none for a list not read from a file).
+  RuleChecker(const CDiscountList& rules, std::vector<int> numbers,
+              std::vector<std::vector<WrittenRow>> writtenRows)
+      : rules_(rules), host_(rules.Host()), numbers_(std::move(numbers)),
+        writtenRows_(std::move(writtenRows)) {}
 
   std::vector<RuleFinding> Run() {
     payments_ = host_.paymentList ? host_.paymentList : host_.RequestPaymentList();
     fuels_ = host_.RequestFuelNames();
     if (fuels_.empty())
       throw Exception(Format("Host request %d answered no fuel grades", {kRequestFuelNames}));
-    std::vector<bool> applicable(static_cast<size_t>(rules_.Count()));
+    std::vector<bool> judged(static_cast<size_t>(rules_.Count()));
     for (int i = 0; i < rules_.Count(); ++i) {
       const CDiscount& rule = *rules_.Get(i);
-      applicable[static_cast<size_t>(i)] = CheckCanApply(i, rule);
+      judged[static_cast<size_t>(i)] =
+          CheckCanApply(i, rule) && rule.SubType().kind() != SubTypeCondition::Kind::kUnreadable;
       CheckSubType(i, rule);
       CheckRows(i, rule);
+      if (static_cast<size_t>(i) < writtenRows_.size()) CheckWrittenRows(i);
     }
-    CheckOverlaps(applicable);
+    CheckLosses(judged);
     std::stable_sort(findings_.begin(), findings_.end(),
                      [](const RuleFinding& a, const RuleFinding& b) { return a.rule < b.rule; });
     return std::move(findings_);
   }
 
 private:
-  void Add(FindingSeverity severity, int rule, std::string text) {
-    findings_.push_back({severity, rule, std::move(text)});
+  void Add(FindingSeverity severity, int index, std::string text) {
+    findings_.push_back({severity, Number(index), std::move(text)});
   }
+
+  int Number(int index) const { return numbers_[static_cast<size_t>(index)]; }
 
   bool PaymentListed(const CDiscount& rule) const {
     return rule.m_Payment >= 0 && rule.m_Payment < payments_->Count();
+  }
+
+  // The first position of the payment list with the code of the rule's.
+  int FirstPositionOfCode(const CDiscount& rule) const {
+    const int32_t code = payments_->Code(rule.m_Payment);
+    int first = 0;
+    while (payments_->Code(first) != code) ++first;
+    return first;
   }
 
   bool FuelSold(const std::string& fuel) const {
@@ -99,6 +179,12 @@ private:
       Add(FindingSeverity::kError, index,
           Format("вида оплаты %d нет среди %d видов оплаты АЗС: правило не действует",
                  {rule.m_Payment, payments_->Count()}));
+      can = false;
+    } else if (const int first = FirstPositionOfCode(rule); first != rule.m_Payment) {
+      Add(FindingSeverity::kError, index,
+          Format("у вида оплаты %d тот же код %d, что у вида оплаты %d, а скидку по коду ищут у "
+                 "первого из них: правило не действует",
+                 {rule.m_Payment, payments_->Code(rule.m_Payment), first}));
       can = false;
     }
     if (!FuelSold(rule.m_Gsm)) {
@@ -163,126 +249,85 @@ private:
     }
   }
 
-  // Pairs of applicable rules of one payment position, fuel and sub-type that
-  // the conflict test finds overlapping.
-  void CheckOverlaps(const std::vector<bool>& applicable) {
-    overlapNoted_.assign(applicable.size(), false);
-    decidedDays_.assign(applicable.size(), std::nullopt);
-    const int year = DecodeDate(host_.Moment()).year;
-    yearStart_ = EncodeDate(year, 1, 1);
-    yearEnd_ = EncodeDate(year + 1, 1, 1);
-    std::map<std::pair<int32_t, std::string>, std::vector<int>> groups;
-    for (int i = 0; i < rules_.Count(); ++i) {
-      if (applicable[static_cast<size_t>(i)])
-        groups[{rules_.Get(i)->m_Payment, rules_.Get(i)->m_Gsm}].push_back(i);
+  void CheckWrittenRows(int index) {
+    const std::vector<WrittenRow>& rows = writtenRows_[static_cast<size_t>(index)];
+    for (const std::vector<size_t>& alike : RowsOfOneLevel(rows)) {
+      std::vector<std::string> numbers;
+      for (const size_t j : alike) numbers.push_back(IntToStr(static_cast<int64_t>(j)));
+      Add(FindingSeverity::kError, index,
+          "порог " + FloatToStr(rows[alike.front()].level) + ": строки " + Listed(numbers) +
+              " файла одного порога: модуль оставляет одну строку со значением строки " +
+              numbers.back());
     }
-    for (const auto& [key, members] : groups) {
-      for (size_t a = 0; a < members.size(); ++a) {
-        for (size_t b = a + 1; b < members.size(); ++b) CheckPair(members[a], members[b]);
+  }
+
+  // A rule the matching never chooses gets one error naming the rules chosen
+  // instead; one chosen somewhere gets a warning per rule chosen elsewhere.
+  void CheckLosses(const std::vector<bool>& judged) {
+    const std::vector<RuleLoss> losses = FindRuleLosses(rules_, *payments_, judged);
+    for (auto loss = losses.begin(); loss != losses.end();) {
+      const auto end = std::find_if(loss, losses.end(),
+                                    [&](const RuleLoss& other) { return other.loser != loss->loser; });
+      if (loss->whole) {
+        std::vector<std::string> winners;
+        for (auto each = loss; each != end; ++each) winners.push_back(IntToStr(Number(each->winner)));
+        Add(FindingSeverity::kError, loss->loser,
+            winners.size() == 1 ? "никогда не применяется: её перекрывает скидка " + winners.front()
+                                : "никогда не применяется: её перекрывают скидки " + Listed(winners));
+      } else {
+        for (auto each = loss; each != end; ++each) {
+          const std::string winner = IntToStr(Number(each->winner));
+          Add(FindingSeverity::kWarning, each->loser,
+              "пересекается со скидкой " + winner + " в " + WhereText(*each) +
+                  ": там применяется скидка " + winner);
+        }
       }
+      loss = end;
     }
-  }
-
-  // The pair's warning goes to the rule that loses; a rule already warned of
-  // is not warned again, so that of many alike rules each names the first.
-  void CheckPair(int earlier, int later) {
-    if (overlapNoted_[static_cast<size_t>(earlier)] && overlapNoted_[static_cast<size_t>(later)])
-      return;
-    const CDiscount& first = *rules_.Get(earlier);
-    const CDiscount& second = *rules_.Get(later);
-    const std::optional<Variant> firstKey = ConflictKey(first.SubType());
-    const std::optional<Variant> secondKey = ConflictKey(second.SubType());
-    if (!firstKey || !secondKey || !VarEquals(*firstKey, *secondKey) || !first.Overlaps(second))
-      return;
-    const Winners winners = WhereBothApply(earlier, later);
-    if (!winners.earlier && !winners.later) return;
-    const int loser = winners.later && !winners.earlier ? earlier : later;
-    if (overlapNoted_[static_cast<size_t>(loser)]) return;
-    overlapNoted_[static_cast<size_t>(loser)] = true;
-    const std::string earlierText = IntToStr(earlier), laterText = IntToStr(later);
-    const std::string where = ": там, где действуют оба, применяется правило ";
-    if (winners.earlier && winners.later) {
-      Add(FindingSeverity::kWarning, later,
-          "пересекается с правилом " + earlierText + where + earlierText + ", а в даты списка правила " +
-              laterText + " — правило " + laterText);
-    } else if (winners.earlier) {
-      Add(FindingSeverity::kWarning, later, "пересекается с правилом " + earlierText + where + earlierText);
-    } else {
-      Add(FindingSeverity::kWarning, earlier, "пересекается с правилом " + laterText + where + laterText);
-    }
-  }
-
-  // The days of the year of the context's moment that a rule's day list
-  // decides (in force, and a row for the day), in order; found once a rule.
-  const std::vector<TDateTime>& DecidedDays(int index) {
-    std::optional<std::vector<TDateTime>>& days = decidedDays_[static_cast<size_t>(index)];
-    if (!days) {
-      days.emplace();
-      const CDayList& list = rules_.Get(index)->m_DayList;
-      for (TDateTime day = yearStart_; list.m_Enabled && day < yearEnd_; day += 1) {
-        if (list.MatchDate(day) != DayVerdict::kUndecided) days->push_back(day);
-      }
-    }
-    return *days;
-  }
-
-  // The days on which the matching can judge two rules apart: each day either
-  // day list decides, and of each weekday one day that neither decides (on
-  // such days only the weekday and the time count).
-  std::vector<TDateTime> CandidateDays(int earlier, int later) {
-    const std::vector<TDateTime>& a = DecidedDays(earlier);
-    const std::vector<TDateTime>& b = DecidedDays(later);
-    std::vector<TDateTime> days;
-    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(days));
-    const size_t decided = days.size();
-    bool weekdays[8] = {};
-    for (TDateTime day = yearStart_; day < yearEnd_ && days.size() < decided + 7; day += 1) {
-      const int weekday = DayOfWeek(day);
-      if (weekdays[weekday] || std::binary_search(days.begin(), days.begin() + decided, day)) continue;
-      weekdays[weekday] = true;
-      days.push_back(day);
-    }
-    return days;
-  }
-
-  // Asks the matching, at each minute either window begins (where any common
-  // minute of two windows lies) on each candidate day, which rule it chooses
-  // where both apply. Ties go to the earlier rule, as in the list.
-  Winners WhereBothApply(int earlierIndex, int laterIndex) {
-    const CDiscount& earlier = *rules_.Get(earlierIndex);
-    const CDiscount& later = *rules_.Get(laterIndex);
-    Winners winners;
-    const Variant params = SaleParamsOf(earlier.SubType());
-    const TDateTime times[] = {TimeOf(earlier.m_BegTime), TimeOf(later.m_BegTime)};
-    for (const TDateTime day : CandidateDays(earlierIndex, laterIndex)) {
-      for (const TDateTime time : times) {
-        const TimeParts minute = DecodeTime(time);
-        const RuleQuery query{earlier.m_Payment, day + EncodeTime(minute.hour, minute.minute, 0),
-                              earlier.m_Gsm, params};
-        int earlierScore = 0, laterScore = 0;
-        if (!RuleApplies(earlier, query, earlierScore) || !RuleApplies(later, query, laterScore))
-          continue;
-        (laterScore > earlierScore ? winners.later : winners.earlier) = true;
-        if (winners.earlier && winners.later) return winners;
-      }
-    }
-    return winners;
   }
 
   const CDiscountList& rules_;
   const HostContext& host_;
-  const HostPaymentList* payments_ = nullptr;
+  const std::vector<int> numbers_;
+  const std::vector<std::vector<WrittenRow>> writtenRows_;
+  HostPaymentList* payments_ = nullptr;
   std::vector<std::string> fuels_;
   std::map<int32_t, std::optional<std::vector<std::string>>> subTypes_;
   std::vector<RuleFinding> findings_;
-  std::vector<bool> overlapNoted_;  // by rule: warned of an overlap
-  std::vector<std::optional<std::vector<TDateTime>>> decidedDays_;  // by rule
-  TDateTime yearStart_ = 0, yearEnd_ = 0;  // the year the overlaps are judged in
 };
+
+// The "№" the main configuration dialog gives each rule of a rule file, by
+// file position: the dialog shows a list in the order Sort leaves it.
+std::vector<int> DialogNumbers(const std::string& fileName, HostContext& host) {
+  CDiscountList shown(host);
+  shown.ReadFromFile(fileName);
+  std::vector<const CDiscount*> loaded;
+  for (const auto& rule : shown.Rules()) loaded.push_back(rule.get());
+  shown.Sort();
+  std::unordered_map<const CDiscount*, int> numbers;
+  for (int i = 0; i < shown.Count(); ++i) numbers[shown.Get(i)] = i;
+  std::vector<int> byFilePosition;
+  for (const CDiscount* rule : loaded) byFilePosition.push_back(numbers.at(rule));
+  return byFilePosition;
+}
+
+std::vector<int> Positions(const CDiscountList& rules) {
+  std::vector<int> positions(static_cast<size_t>(rules.Count()));
+  for (int i = 0; i < rules.Count(); ++i) positions[static_cast<size_t>(i)] = i;
+  return positions;
+}
 
 }  // namespace
 
-std::vector<RuleFinding> CheckRules(const CDiscountList& rules) { return RuleChecker(rules).Run(); }
+std::vector<RuleFinding> CheckRules(const CDiscountList& rules) {
+  return RuleChecker(rules, Positions(rules), {}).Run();
+}
+
+std::vector<RuleFinding> CheckRuleFile(const std::string& fileName, HostContext& host) {
+  CDiscountList rules(host);
+  rules.ReadFromFile(fileName);
+  return RuleChecker(rules, DialogNumbers(fileName, host), ReadRuleFileRows(fileName)).Run();
+}
 
 const std::string& SeverityText(FindingSeverity severity) {
   static const std::string kTexts[] = {"ошибка", "предупреждение", "замечание"};

@@ -14,38 +14,41 @@
 namespace velnor {
 
 enum class FindingSeverity : uint8_t {
-  kError,    // the rule can never apply, or a row gives a wrong price
-  kWarning,  // another rule takes the rule's place where both could apply
+  kError,    // the rule can never apply (also: others always take its place), or a row gives a wrong price
+  kWarning,  // another rule takes the rule's place somewhere both apply
   kNote,     // worth a look, harmless as it stands
 };
 
 struct RuleFinding {
   FindingSeverity severity;
-  // The rule's position in the list: the "№" the main configuration dialog
-  // shows for it (the dialog shows a list in its sorted order).
+  // The rule's "№" in the main configuration dialog, which shows a list in
+  // the order CDiscountList::Sort leaves it.
   int rule;
   std::string text;  // Russian, CP1251, without the rule's number
 };
 
-// The findings for the rules of `rules`, in rule order (a rule's own in the
-// order of the tests below). Host data comes through rules.Host(): the payment
-// list of request 57 (the context's, else asked for), the fuel grades of
-// request 22, the sub-types as the rule editor offers them (request 26, the
-// host database standing in when the host answers Null) and the base prices.
+// The findings for the rules of `rules`, numbered by their positions, which
+// are their "№" in a list the dialog shows (and the module will match in,
+// once it is saved). Ordered by number, a rule's own in the order of the
+// tests below. Host data comes through rules.Host(): the payment list of
+// request 57 (the context's, else asked for), the fuel grades of request 22,
+// the sub-types as the rule editor offers them (request 26, the host database
+// standing in when the host answers Null) and the base prices.
 //
 // - error: a window that begins and ends in the same minute; no weekday and
 //   no day of an enabled day list ticked; a payment position outside the host
-//   payment list; a fuel grade the host does not sell;
+//   payment list, or one whose code an earlier position of the list has too
+//   (the matching looks for a code's rules at its first position only); a
+//   fuel grade the host does not sell;
 // - note: a disabled rule; a sub-type the host does not list for the rule's
 //   payment type;
-// - warning: two enabled rules of one payment position, fuel and sub-type
-//   that overlap (as the rule list's conflict test of Store finds them); the
-//   engine's matching is asked, at every minute either window begins, on
-//   each day of the year of the context's moment that either day list
-//   decides and on one other day of each weekday, which rule it chooses where
-//   both apply, and the finding goes to the rule that loses (or, when each wins
-//   somewhere, to the later one) and names the winner; a rule gets one such
-//   warning, for the first rule in list order it is found to lose to;
+// - of enabled rules of one payment position, fuel and sub-type (as the
+//   conflict test of Store compares them), those whose place the matching
+//   gives to another where both apply (FindRuleLosses: minute by minute, the
+//   end minute of a window inside, as for a sale): error "никогда не
+//   применяется: её перекрывает скидка N" when the matching never chooses
+//   the rule; otherwise a warning per rule chosen instead, naming it and
+//   the minutes and days where it is chosen;
 // - error: a percentage row below 0 or of 100 and more; a money row below 0,
 //   or not below the lowest price of the rule's fuel, so that the price would
 //   reach 0; two rows of one level (only the later one ever applies).
@@ -58,12 +61,20 @@ struct RuleFinding {
 //
 // Rules that cannot apply are left out of the overlap test, and so are rules
 // whose sub-type condition the matching cannot read (SubTypeCondition): the
-// matching reports those sale by sale. The matching may show its own boxes (a
-// sub-type comparison that fails) as for a sale.
+// matching reports those sale by sale. The context's test clock is set while
+// the matching is asked and restored afterwards.
 // Raises velnor::Exception when host data cannot be had: no request or price
 // callback, no payment list, no fuel grade from request 22, a failing request
 // or database. One thread at a time, as every use of the list.
 std::vector<RuleFinding> CheckRules(const CDiscountList& rules);
+
+// The findings for a rule file as the module would use it: its rules in file
+// order, the order the module loads and matches them in, numbered as the
+// dialog shows the file (sorted), and, beyond CheckRules, as an error every
+// set of rows of one rule that the file writes with one level (the loader
+// merges them into one row with the value of the last). Reads the file as
+// CDiscountList::ReadFromFile does and raises as it does.
+std::vector<RuleFinding> CheckRuleFile(const std::string& fileName, HostContext& host);
 
 // "ошибка", "предупреждение", "замечание" (CP1251).
 const std::string& SeverityText(FindingSeverity severity);

@@ -9,6 +9,7 @@
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
+#include "engine/rule_file_rows.h"
 #include "engine/texts.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -33,10 +34,15 @@ void CheckCount(int64_t count, int64_t limit, const std::string& what) {
     throw Exception(what + " " + IntToStr(count) + " exceeds the limit of " + IntToStr(limit));
 }
 
-std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name) {
-  const platform::IniSection section = ini.Section(name);
+int64_t RowCount(const platform::IniSection& section, const std::string& name) {
   const int64_t rows = section.ReadInteger("DscCount", 0);
   CheckCount(rows, CDiscountList::kMaxRowsPerRule, "Row count of " + name);
+  return rows;
+}
+
+std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name) {
+  const platform::IniSection section = ini.Section(name);
+  const int64_t rows = RowCount(section, name);
   auto rule = std::make_unique<CDiscount>();
   rule->m_Payment = static_cast<int32_t>(section.ReadInteger("DscPayment", 0));
   rule->m_Gsm = section.ReadString("DscGsm", "");
@@ -46,15 +52,23 @@ std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::str
   rule->m_Days = static_cast<uint8_t>(section.ReadInteger(" DscDays", kAllWeekdays));
   rule->m_Enabled = section.ReadBool("DscEnabled", true);
   rule->m_Params = Variant::ArrayOf({section.ReadString("DscParams0", kAllText)});
-  for (int64_t j = 0; j < rows; ++j) {
-    const std::string n = IntToStr(j);
-    const long double level = section.ReadFloat("DscLevel" + n, 0);
-    const long double value = section.ReadFloat("DscValue" + n, -1);
-    const auto type = static_cast<uint8_t>(section.ReadInteger("DscType" + n, -1));
-    rule->SetItem(type, level, value);
-  }
+  for (const WrittenRow& row : ReadWrittenRows(section, rows)) rule->SetItem(row.type, row.level, row.value);
   rule->m_DayList.LoadFromIni(ini, name);
   return rule;
+}
+
+// The path of an existing rule file; raises for a missing one or no file.
+std::filesystem::path ExistingRuleFile(const std::string& fileName) {
+  const std::filesystem::path path = platform::PathFromModuleText(fileName);
+  if (!std::filesystem::is_regular_file(path))
+    throw Exception("The rule file " + fileName + " does not exist or is no file");
+  return path;
+}
+
+int64_t RuleCount(const platform::IniFile& ini) {
+  const int64_t count = ini.ReadInteger(kMain, "DscCount", 0);
+  CheckCount(count, CDiscountList::kMaxRules, "Rule count");
+  return count;
 }
 
 void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscount& rule) {
@@ -97,10 +111,7 @@ void CDiscountList::LoadFromFile(const std::string& fileName) {
 void CDiscountList::ReadFromFile(const std::string& fileName) {
   Clear();
   try {
-    const std::filesystem::path path = platform::PathFromModuleText(fileName);
-    if (!std::filesystem::is_regular_file(path))
-      throw Exception("The rule file " + fileName + " does not exist or is no file");
-    LoadRules(path);
+    LoadRules(ExistingRuleFile(fileName));
   } catch (...) {
     Clear();
     throw;
@@ -113,8 +124,7 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
     ImportLegacy(ini);
     return;
   }
-  const int64_t count = ini.ReadInteger(kMain, "DscCount", 0);
-  CheckCount(count, kMaxRules, "Rule count");
+  const int64_t count = RuleCount(ini);
   for (int64_t i = 0; i < count; ++i) Append(LoadRule(ini, RuleSection(static_cast<int>(i))));
   if (!ini.ValueExists(kMain, "Version")) ImportContracts();
 }
@@ -151,6 +161,29 @@ void CDiscountList::ClearFile(const std::string& fileName) const {
   } catch (const std::exception& e) {
     ShowFileError("Ошибка отчистки файла: ", e);
   }
+}
+
+std::vector<WrittenRow> ReadWrittenRows(const platform::IniSection& section, int64_t count) {
+  std::vector<WrittenRow> rows;
+  for (int64_t j = 0; j < count; ++j) {
+    const std::string n = IntToStr(j);
+    rows.push_back({section.ReadFloat("DscLevel" + n, 0), section.ReadFloat("DscValue" + n, -1),
+                    static_cast<uint8_t>(section.ReadInteger("DscType" + n, -1))});
+  }
+  return rows;
+}
+
+std::vector<std::vector<WrittenRow>> ReadRuleFileRows(const std::string& fileName) {
+  const platform::IniFile ini(ExistingRuleFile(fileName));
+  std::vector<std::vector<WrittenRow>> rules;
+  if (!ini.SectionExists(kMain)) return rules;
+  const int64_t count = RuleCount(ini);
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string name = RuleSection(static_cast<int>(i));
+    const platform::IniSection section = ini.Section(name);
+    rules.push_back(ReadWrittenRows(section, RowCount(section, name)));
+  }
+  return rules;
 }
 
 }  // namespace velnor

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/discount_list.h"
 #include "engine/rule_check.h"
 #include "velnor7/cp1251.h"
 
@@ -15,11 +14,8 @@ CheckArgs CheckArgs::From(const CommandArguments& given) {
 
 int CheckRuleFile(const CheckArgs& args, CommandScope& scope) {
   const auto context = HostData(scope);
-  CDiscountList rules(context->Host());
-  rules.ReadFromFile(args.file ? *args.file : context->RuleFile());
-  // The dialog shows, numbers and writes a list in this order.
-  rules.Sort();
-  const std::vector<RuleFinding> findings = CheckRules(rules);
+  const std::vector<RuleFinding> findings =
+      CheckRuleFile(args.file ? *args.file : context->RuleFile(), context->Host());
   for (const RuleFinding& finding : findings)
     scope.out << Cp1251ToUtf8(SeverityText(finding.severity)) << ": правило " << finding.rule
               << ": " << Cp1251ToUtf8(finding.text) << '\n';

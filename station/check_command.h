@@ -16,9 +16,10 @@ struct CheckArgs {
   static CheckArgs From(const CommandArguments& given);
 };
 
-// Reads the rule file with the engine's loader, creating and changing no
-// file and loading no module, sorts the rules as the main configuration
-// dialog shows them and prints one line per finding, "ошибка: правило 3:
+// Checks the rule file with the engine's loader (CheckRuleFile: the rules in
+// the file's order, as the module matches them, numbered as the main
+// configuration dialog shows them), creating and changing no file and
+// loading no module, and prints one line per finding, "ошибка: правило 3:
 // ...", then the counts or "Замечаний нет". Returns 1 when a finding is an
 // error, else 0. A missing or unreadable file, a file that does not load and
 // host data that cannot be had raise velnor::Exception.

@@ -170,8 +170,8 @@ TEST_P(SubTypeConditionTest, TheMatchingByIndexAndByScanAnswersAsTheReadingSays)
 }
 
 // Two equal rules of the case: a named sub-type the host does not list is
-// noted, and the rules overlap unless the matching cannot read their
-// condition, which leaves them out of the test (and shows no box).
+// noted, and the first hides the second unless the matching cannot read
+// their condition, which leaves them out of the test (and shows no box).
 TEST_P(SubTypeConditionTest, TheRuleCheckReadsItAsTheMatchingDoes) {
   AddCaseRule();
   AddCaseRule();
@@ -182,8 +182,7 @@ TEST_P(SubTypeConditionTest, TheRuleCheckReadsItAsTheMatchingDoes) {
     expected.push_back({FindingSeverity::kNote, 1, note});
   }
   if (GetParam().kind != Kind::kUnreadable) {
-    expected.push_back({FindingSeverity::kWarning, 1,
-                        "пересекается с правилом 0: там, где действуют оба, применяется правило 0"});
+    expected.push_back({FindingSeverity::kError, 1, "никогда не применяется: её перекрывает скидка 0"});
   }
   const std::vector<RuleFinding> findings = CheckRules(rules);
   ASSERT_EQ(findings.size(), expected.size());
