@@ -44,8 +44,8 @@ from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from database_upgrade_test import OLD_POSTGRES_TABLES
-from desk_fixture import (DeskStation, PgServer, RowCounter, fresh_database, psql, wait_all,
-                          ROW_KEY, ROW_VALUES)
+from desk_fixture import (DeskStation, PgServer, TableHolder, fresh_database, psql,
+                          wait_all, ROW_KEY, ROW_VALUES)
 from desks_test import (BASE_PRICE, CONF, MEMORY_DIR, note, random_sale, row_key, sale_line,
                         sale_totals, write_script)
 from exactly_once_test import READY_QUERY, Desk
@@ -349,12 +349,13 @@ class TransferIdentityTest(unittest.TestCase):
 
     # --- 2. the server goes down in the middle of three desks' closes
 
-    # When the server is killed, told by the rows committed (beyond those of
-    # earlier rounds) and whether a desk has moved its totals to pending.
+    # When the server is killed: how many desks' closes have committed; the
+    # others have moved their totals to pending values and wait for the
+    # table, which a session holds.
     SERVER_KILLS = [
-        ("while the first desk's rows are uncommitted", lambda rows, records, moved: moved),
-        ("once one desk's rows are in", lambda rows, records, moved: rows >= records),
-        ("once two desks' rows are in", lambda rows, records, moved: rows >= 2 * records),
+        ("while every desk's totals are pending", 0),
+        ("once one desk's rows are in", 1),
+        ("once two desks' rows are in", 2),
     ]
 
     def test_server_killed_during_three_desks_closes(self):
@@ -368,32 +369,27 @@ class TransferIdentityTest(unittest.TestCase):
 
         want = collections.Counter()
         lost = doubled = 0
-        for shift, (moment, reached) in enumerate(self.SERVER_KILLS, 1):
+        for shift, (moment, committed) in enumerate(self.SERVER_KILLS, 1):
             for desk in desks:
                 load_registry(desk, template)
             for sub, values in totals.items():
                 want[(row_key(shift, sub), values)] += len(desks)
-            counter = RowCounter(self, database.location)
-            earlier = counter.count()
-            closes = [desk.start("close-shift", shift, "--final") for desk in desks]
-            posted = 0
-            while any(c.running() for c in closes):
-                posted = counter.count() - earlier
-                moved = any(pending(desk.pending_or_live()) for desk in desks)
-                if reached(posted, records, moved):
-                    break
-            counter.close()
+            for i, desk in enumerate(desks[:committed]):
+                self.assert_closed(desk, desk.run("close-shift", shift, "--final"),
+                                   f"round {shift}: desk {i} before the others")
+            holder = TableHolder(self, database.location)
+            closes = [desk.start("close-shift", shift, "--final") for desk in desks[committed:]]
+            waiting = desks[committed:]
+            while any(c.running() for c in closes) and \
+                    not all(pending(desk.pending_or_live()) for desk in waiting):
+                time.sleep(0.002)
             server.kill()
+            holder.close()
             results = wait_all(closes)
             codes = [r.code for r in results]
-            note(f"{name}: round {shift}, {moment}: down with {posted} rows of the round in;"
-                 f" exit codes {codes}")
-            for i, (desk, result) in enumerate(zip(desks, results)):
-                if result.code == 0:
-                    self.assert_closed(desk, result, f"round {shift}: desk {i} finished")
-                else:
-                    self.assertEqual(result.code, 1, f"round {shift}: desk {i}: {result}")
-            self.assertIn(1, codes, f"round {shift}: every close finished before the server went down")
+            note(f"{name}: round {shift}, {moment}: exit codes of the waiting desks {codes}")
+            for i, result in enumerate(results, committed):
+                self.assertEqual(result.code, 1, f"round {shift}: desk {i}: {result}")
 
             server.restart()
             again = wait_all([desk.start("close-shift", shift, "--final") for desk in desks])
