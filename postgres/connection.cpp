@@ -1,11 +1,15 @@
 #include "postgres/connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "postgres/uri.h"
 #include "velnor7/cp1251.h"
@@ -14,6 +18,9 @@
 namespace velnor::postgres {
 
 namespace {
+
+// How long a connection may take to be made.
+constexpr int kConnectTimeoutSeconds = 10;
 
 // Type OIDs of the built-in types (pg_type.h).
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
@@ -132,6 +139,24 @@ T Number(const Result& result, int row, int column) {
   return value;
 }
 
+// Drives a started connection to its end, within the connect timeout;
+// empty when it is made, else why not.
+std::string AwaitConnection(PGconn* conn) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
+  PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+  while (state != PGRES_POLLING_OK) {
+    if (state == PGRES_POLLING_FAILED || PQstatus(conn) == CONNECTION_BAD) return PQerrorMessage(conn);
+    pollfd socket{PQsocket(conn), static_cast<short>(state == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return "timeout expired";
+    const int ready = ::poll(&socket, 1, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) return std::strerror(errno);
+    if (ready > 0) state = PQconnectPoll(conn);
+  }
+  return {};
+}
+
 }  // namespace
 
 int64_t Result::Integer(int row, int column) const { return Number<int64_t>(*this, row, column); }
@@ -143,19 +168,21 @@ Connection::Connection(std::string_view role, const std::string& uri, bool readO
     : prefix_(MessageCp1251(std::string(role) + " " + RedactedUri(uri))), secrets_(Secrets(uri)) {
   // The URI is libpq's "dbname"; the later keywords override what it says.
   const char* keywords[] = {"dbname", "client_encoding", "options", "connect_timeout", nullptr};
+  const std::string timeout = std::to_string(kConnectTimeoutSeconds);
   const char* values[] = {uri.c_str(), "UTF8",
-                          readOnly ? "-c default_transaction_read_only=on" : "", "10", nullptr};
-  conn_ = PQconnectdbParams(keywords, values, 1);
+                          readOnly ? "-c default_transaction_read_only=on" : "", timeout.c_str(), nullptr};
+  conn_ = PQconnectStartParams(keywords, values, 1);
   if (!conn_) Fail("cannot connect", "out of memory");
-  if (PQstatus(conn_) != CONNECTION_OK) {
+  // Notices (a rolled-back transaction, a server that warns it is shutting
+  // down while the connection starts) are no business of the host's terminal.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  const std::string reason = AwaitConnection(conn_);
+  if (!reason.empty()) {
     // No destructor runs for a constructor that raises.
-    const std::string reason = PQerrorMessage(conn_);
     PQfinish(conn_);
     conn_ = nullptr;
     Fail("cannot connect", reason);
   }
-  // Notices (e.g. of a rolled-back transaction) are no business of the host's terminal.
-  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
 
 Connection::~Connection() { PQfinish(conn_); }

@@ -265,37 +265,9 @@ def bonus_rows(uri, shift=None):
     return rows
 
 
-# The advisory lock a desk's close holds while it writes the bonus table.
-BONUS_TABLE_WRITERS_LOCK = 0x564C4E374254424C
-
-
-class TableHolder:
-    """A psql session that holds the bonus table for writing, as a desk's
-    close does, until it is closed or its server goes away: a close started
-    meanwhile moves its totals into pending values and then waits."""
-
-    def __init__(self, test, uri):
-        self.proc = subprocess.Popen(["psql", uri, "-X", "-Atq", "-v", "ON_ERROR_STOP=1"],
-                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True, bufsize=1,
-                                     env={k: v for k, v in os.environ.items()
-                                          if not k.startswith("PG")})
-        test.addCleanup(self.close)
-        self.proc.stdin.write(f"SELECT pg_advisory_lock({BONUS_TABLE_WRITERS_LOCK}), 1;\n")
-        self.proc.stdin.flush()
-        if not self.proc.stdout.readline():
-            raise RuntimeError("the psql session ended before it held the table")
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.stdin.close()
-            self.proc.wait(timeout=COMMAND_TIMEOUT)
-
-
-class RowCounter:
-    """The number of bonus table rows, asked over one open psql session (a
-    millisecond a question, against a new connection's tens), to catch a
-    transfer part-way."""
+class PsqlSession:
+    """One open psql session (a millisecond a question, against a new
+    connection's tens), ended when the test ends at the latest."""
 
     def __init__(self, test, uri):
         self.proc = subprocess.Popen(["psql", uri, "-X", "-Atq", "-v", "ON_ERROR_STOP=1"],
@@ -305,13 +277,14 @@ class RowCounter:
                                           if not k.startswith("PG")})
         test.addCleanup(self.close)
 
-    def count(self):
-        self.proc.stdin.write("SELECT count(*) FROM bonustable;\n")
+    def ask(self, sql):
+        """The first line of the answer to `sql` (one statement)."""
+        self.proc.stdin.write(sql + "\n")
         self.proc.stdin.flush()
         line = self.proc.stdout.readline()
         if not line:
             raise RuntimeError("the psql session ended")
-        return int(line)
+        return line.strip()
 
     def close(self):
         """Ends the session (before its server goes down, so it reports nothing)."""
@@ -326,3 +299,25 @@ class RowCounter:
                 self.proc.kill()
                 self.proc.wait()
         self.proc.stdout.close()
+
+
+# The advisory lock a desk's close holds while it writes the bonus table.
+BONUS_TABLE_WRITERS_LOCK = 0x564C4E374254424C
+
+
+class TableHolder(PsqlSession):
+    """A session that holds the bonus table for writing, as a desk's close
+    does, until it is closed or its server goes away: a close started
+    meanwhile moves its totals into pending values and then waits."""
+
+    def __init__(self, test, uri):
+        super().__init__(test, uri)
+        self.ask(f"SELECT pg_advisory_lock({BONUS_TABLE_WRITERS_LOCK}), 1;")
+
+
+class RowCounter(PsqlSession):
+    """The number of bonus table rows, asked again and again to catch a
+    transfer part-way."""
+
+    def count(self):
+        return int(self.ask("SELECT count(*) FROM bonustable;"))
