@@ -59,25 +59,41 @@ std::string MinutesText(const DayMinutes& minutes) {
   return Listed(texts);
 }
 
-// "ежедневно", "пн, ср", then the dates a day list decides: "пн; 23.02.2026".
+// "ежедневно", "пн, ср", then the dates a day list decides: "пн; 23.02" for a
+// day and month judged on every weekday, the dates themselves where it was
+// judged on some ("08.03.2027").
 std::string DaysText(const std::vector<JudgedDay>& days) {
   static const char* const kNames[] = {"вс", "пн", "вт", "ср", "чт", "пт", "сб"};
   constexpr size_t kDatesShown = 3;
   bool weekdays[8] = {};
-  std::vector<std::string> dates;
+  std::map<std::pair<int, int>, std::vector<TDateTime>> listed;  // (month, day) -> dates
   for (const JudgedDay& day : days) {
-    if (!day.listed) weekdays[DayOfWeek(day.date)] = true;
-    else if (dates.size() < kDatesShown) dates.push_back(FormatDateTime("dd.mm.yyyy", day.date));
+    if (!day.listed) {
+      weekdays[DayOfWeek(day.date)] = true;
+      continue;
+    }
+    const DateParts parts = DecodeDate(day.date);
+    listed[{parts.month, parts.day}].push_back(day.date);
   }
-  const size_t listed = static_cast<size_t>(
-      std::count_if(days.begin(), days.end(), [](const JudgedDay& day) { return day.listed; }));
-  if (listed > kDatesShown) dates.push_back(Format("ещё %d", {static_cast<int64_t>(listed - kDatesShown)}));
+  std::vector<std::pair<TDateTime, std::string>> dates;  // in date order
+  for (const auto& [dayOfYear, onDates] : listed) {
+    if (onDates.size() == 7) {
+      dates.push_back({onDates.front(), FormatDateTime("dd.mm", onDates.front())});
+      continue;
+    }
+    for (const TDateTime date : onDates) dates.push_back({date, FormatDateTime("dd.mm.yyyy", date)});
+  }
+  std::sort(dates.begin(), dates.end());
+  std::vector<std::string> shown;
+  for (size_t i = 0; i < dates.size() && i < kDatesShown; ++i) shown.push_back(dates[i].second);
+  if (dates.size() > kDatesShown)
+    shown.push_back(Format("ещё %d", {static_cast<int64_t>(dates.size() - kDatesShown)}));
   std::vector<std::string> names;
   for (const int weekday : {2, 3, 4, 5, 6, 7, 1}) {
     if (weekdays[weekday]) names.push_back(kNames[weekday - 1]);
   }
   std::string text = names.size() == 7 ? "ежедневно" : Listed(names);
-  if (!dates.empty()) text += (text.empty() ? "" : "; ") + Listed(dates);
+  if (!shown.empty()) text += (text.empty() ? "" : "; ") + Listed(shown);
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -38,14 +39,23 @@ private:
   bool given_;
 };
 
+// Within so many years from any year on, every day and month falls on every
+// weekday, 29 February too (leap days of 28 years).
+constexpr int kYearsOfAllWeekdays = 28;
+
+// The date of `day`.`month` in `year`, if that year has it.
+std::optional<TDateTime> DateIn(int year, int month, int day) {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  const TDateTime date = EncodeDate(year, month, 1) + (day - 1);
+  if (DecodeDate(date).month != month) return std::nullopt;
+  return date;
+}
+
 class LossFinder {
 public:
   LossFinder(const CDiscountList& rules, HostPaymentList& payments)
       : rules_(rules), host_(rules.Host()), payments_(payments) {
     for (int i = 0; i < rules.Count(); ++i) positions_[rules.Get(i)] = i;
-    const int year = DecodeDate(host_.Moment()).year;
-    yearStart_ = EncodeDate(year, 1, 1);
-    yearEnd_ = EncodeDate(year + 1, 1, 1);
   }
 
   std::vector<RuleLoss> Run(const std::vector<bool>& judged) {
@@ -75,23 +85,35 @@ public:
   }
 
 private:
-  // Each day one of the rules' day lists decides, then of each weekday the
-  // first day none decides.
+  // The days from the context's date on: each day and month one of the
+  // rules' day lists decides, on each weekday it falls on in the years to
+  // come (the first date of each); then of each weekday the first day no list
+  // decides.
   std::vector<JudgedDay> Days(const std::vector<int>& alike) const {
-    std::set<TDateTime> decided;
+    std::set<std::pair<int, int>> decided;  // (month, day)
     for (const int index : alike) {
       const CDayList& list = rules_.Get(index)->m_DayList;
-      for (TDateTime day = yearStart_; list.m_Enabled && day < yearEnd_; day += 1) {
-        if (list.MatchDate(day) != DayVerdict::kUndecided) decided.insert(day);
+      if (!list.m_Enabled) continue;
+      for (const CDateRow& row : list.m_Dates) decided.insert({row.m_Date.m_Month, row.m_Date.m_Day});
+    }
+    const DateParts today = DecodeDate(from_);
+    std::vector<JudgedDay> days;
+    for (const auto& [month, day] : decided) {
+      bool weekdays[8] = {};
+      for (int year = today.year; year <= today.year + kYearsOfAllWeekdays; ++year) {
+        const std::optional<TDateTime> date = DateIn(year, month, day);
+        if (!date || *date < from_ || weekdays[DayOfWeek(*date)]) continue;
+        weekdays[DayOfWeek(*date)] = true;
+        days.push_back({*date, true});
       }
     }
-    std::vector<JudgedDay> days;
-    for (const TDateTime day : decided) days.push_back({day, true});
     bool weekdays[8] = {};
-    for (TDateTime day = yearStart_; day < yearEnd_; day += 1) {
-      const int weekday = DayOfWeek(day);
-      if (weekdays[weekday] || decided.count(day)) continue;
-      weekdays[weekday] = true;
+    const TDateTime last = from_ + 366 * kYearsOfAllWeekdays;  // lists may decide every day
+    for (TDateTime day = from_; day <= last && std::count(weekdays + 1, weekdays + 8, true) < 7;
+         day += 1) {
+      const DateParts parts = DecodeDate(day);
+      if (weekdays[DayOfWeek(day)] || decided.count({parts.month, parts.day})) continue;
+      weekdays[DayOfWeek(day)] = true;
       days.push_back({day, false});
     }
     std::sort(days.begin(), days.end(),
@@ -173,7 +195,7 @@ private:
   HostContext& host_;
   HostPaymentList& payments_;
   std::unordered_map<const CDiscount*, int> positions_;  // of every rule of the list
-  TDateTime yearStart_ = 0, yearEnd_ = 0;  // the year the losses are judged in
+  const TDateTime from_ = DateOf(host_.Moment());  // the first day judged
   std::vector<RuleLoss> losses_;
 };
 

@@ -20,8 +20,8 @@ using DayMinutes = std::bitset<kMinutesPerDay>;
 // A day the matching is asked on.
 struct JudgedDay {
   TDateTime date;  // midnight
-  // A day list of one of the rules decides the day; otherwise the day stands
-  // for every day of its weekday that none of them decides.
+  // A day list of one of the rules decides the day and month; otherwise the
+  // day stands for every day of its weekday that none of them decides.
   bool listed;
 };
 
@@ -39,10 +39,11 @@ struct RuleLoss {
 // The losses among the rules of `rules` that `judged` marks (by position),
 // ordered by loser, then winner. Rules of one payment position, fuel and
 // sub-type condition (as the conflict test of Store compares them) are
-// judged together, on each day of the year of the context's moment that one
-// of their day lists decides and on one other day of each weekday (the
-// matching reads a date only through its weekday and the day lists), and
-// at every minute of those days: RuleApplies says which of them apply, and
+// judged together from the context's date on: each day and month that one
+// of their day lists decides, on each weekday it falls on in the years to
+// come (its first date on that weekday), and one other day of each weekday
+// (the matching reads a date only through its day, month and weekday), at
+// every minute of those days: RuleApplies says which of them apply, and
 // where two or more do, FindRule, with the context's test clock set to that
 // minute, says which the module chooses. The matching reads a time only to
 // the minute and only against window ends, so it is asked once for each

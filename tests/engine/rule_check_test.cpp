@@ -145,10 +145,10 @@ const std::vector<CheckCase>& Cases() {
      {{{.payment = 0, .gsm = "ДТ", .begin = "08:00", .end = "12:00", .days = 0x01 | 0x04}},
       {{.payment = 0, .gsm = "ДТ", .begin = "10:00", .end = "14:00"}}},
      {{kWarning, 1, "пересекается со скидкой 0 в 10:00–12:00 (пн и ср): там применяется скидка 0"}}},
-    // Wednesday alone: the year of the check, 2026, begins on a Thursday, so
-    // Wednesday is the last weekday the check comes to.
+    // Sunday alone: the check begins on its own day, Monday 14 December 2026,
+    // so Sunday is the last weekday it comes to.
     {"RulesOfOneWeekdayOverlapOnIt",
-     {{{.payment = 0, .gsm = "ДТ", .days = 0x04}}, {{.payment = 0, .gsm = "ДТ", .days = 0x04}}},
+     {{{.payment = 0, .gsm = "ДТ", .days = 0x40}}, {{.payment = 0, .gsm = "ДТ", .days = 0x40}}},
      {{kError, 1, "никогда не применяется: её перекрывает скидка 0"}}},
     {"NullAndAllSubTypesAreTheSameSubType",
      {{{.payment = 0, .gsm = "ДТ", .params = Variant::Null()}}, {{.payment = 0, .gsm = "ДТ"}}},
@@ -157,7 +157,7 @@ const std::vector<CheckCase>& Cases() {
      {{{.payment = 0, .gsm = "ДТ"}},
       {{.payment = 0, .gsm = "ДТ", .days = 0x01}, {}, {{23, 2, true}}}},
      {{kWarning, 0,
-       "пересекается со скидкой 1 в 08:00–12:00 (23.02.2026): там применяется скидка 1"},
+       "пересекается со скидкой 1 в 08:00–12:00 (23.02): там применяется скидка 1"},
       {kWarning, 1, "пересекается со скидкой 0 в 08:00–12:00 (пн): там применяется скидка 0"}}},
     {"LaterRuleThatWinsEverywhereHidesTheEarlier",
      {{{.payment = 0, .gsm = "ДТ", .days = 0}, {}, {{23, 2, true}}},
@@ -321,9 +321,16 @@ const std::vector<FileCase>& FileCases() {
      {{At(2026, 12, 14, "12:00"), 1}, {At(2026, 12, 19, "11:00"), 2}, {At(2026, 12, 19, "13:00"), 2}}},
     {"DayListDateWinsOverTheWeekday",
      {{kCash}, {{.payment = 0, .gsm = "ДТ", .days = 0x01}, {}, {{23, 2, true}}}},
-     {{kWarning, 0, "пересекается со скидкой 1 в 08:00–12:00 (23.02.2026): там применяется скидка 1"},
+     {{kWarning, 0, "пересекается со скидкой 1 в 08:00–12:00 (23.02): там применяется скидка 1"},
       {kWarning, 1, "пересекается со скидкой 0 в 08:00–12:00 (пн): там применяется скидка 0"}},
-     {{At(2026, 2, 23, "08:00"), 0}, {At(2026, 12, 14, "12:00"), 1}}},
+     {{At(2027, 2, 23, "08:00"), 0}, {At(2030, 2, 23, "12:00"), 0}, {At(2026, 12, 14, "12:00"), 1}}},
+    // 8 March is a Sunday in 2026 and a Monday in 2027: the check looks ahead
+    // to the years where the date falls on the other rule's weekday.
+    {"DayListDateOverlapsOnlyWhereItFallsOnTheOtherRulesWeekday",
+     {{{.payment = 0, .gsm = "ДТ", .days = 0x01}},
+      {{.payment = 0, .gsm = "ДТ", .days = 0}, {}, {{8, 3, true}}}},
+     {{kWarning, 0, "пересекается со скидкой 1 в 08:00–12:00 (08.03.2027): там применяется скидка 1"}},
+     {{At(2027, 3, 8, "10:00"), 0}, {At(2038, 3, 8, "12:00"), 0}}},
     {"RowsOfOneLevelTheFileWrites",
      {{kCash, {{dtPercent, 10, 2}, {dtLitre, 10, 1}, {dtPercent, 0, 1}, {dtPercent, 10, 3}}}},
      {{kError, 0,
