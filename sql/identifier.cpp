@@ -2,13 +2,22 @@
 
 namespace velnor::sql {
 
-std::string QuoteIdentifier(std::string_view name) {
-  std::string quoted = "\"";
-  for (char c : name) {
-    if (c == '"') quoted += '"';
+namespace {
+
+// `text` between two `quote`s, each `quote` inside doubled.
+std::string Quoted(std::string_view text, char quote) {
+  std::string quoted(1, quote);
+  for (char c : text) {
+    if (c == quote) quoted += quote;
     quoted += c;
   }
-  return quoted + '"';
+  return quoted + quote;
 }
+
+}  // namespace
+
+std::string QuoteIdentifier(std::string_view name) { return Quoted(name, '"'); }
+
+std::string QuoteLiteral(std::string_view text) { return Quoted(text, '\''); }
 
 }  // namespace velnor::sql

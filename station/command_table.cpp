@@ -35,6 +35,7 @@ const CommandOption kWide{"--wide", ""};
 const CommandOption kSub{"--sub", "S"};
 const CommandOption kOwnArg{"--own-arg", "N"};
 const CommandOption kDeskRole{"--desk-role", "NAME"};
+const CommandOption kStationCode{"--station-code", "CODE"};
 
 }  // namespace
 
@@ -109,20 +110,24 @@ const std::vector<CommandEntry>& Commands() {
        .refusedInRun = "'demo' cannot be used inside run",
        .bind = Bind<RunDemo>},
       {.name = "init-db",
-       .options = {{"--demo", ""}, kDeskRole},
+       .options = {{"--demo", ""}, kDeskRole, kStationCode},
        .summary = {"creates the station tables in the station",
                    "database (with the demo contracts); on",
                    "PostgreSQL the desk role NAME (velnor_desk)",
                    "may read the contracts and read, add and",
-                   "change bonus rows, nothing else"},
+                   "change bonus rows, nothing else; with",
+                   "--station-code the database is chain station",
+                   "CODE (PostgreSQL only)"},
        .needs = Needs::kStation,
        .refusedInRun = "init-db creates the station database and cannot run on a loaded station",
        .bind = Bind<InitStationDatabase>},
       {.name = "upgrade-db",
-       .options = {kDeskRole},
+       .options = {kDeskRole, kStationCode},
        .summary = {"brings the station tables that an older",
                    "velnor-host made up to date, keeping every row,",
-                   "and gives the desk role its rights as init-db"},
+                   "and gives the desk role its rights as init-db;",
+                   "with --station-code the database joins a chain",
+                   "as station CODE, its rows taking the code"},
        .needs = Needs::kStation,
        .refusedInRun = "upgrade-db changes the station database and cannot run on a loaded station",
        .bind = Bind<UpgradeStationDatabase>},

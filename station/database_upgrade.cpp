@@ -46,19 +46,23 @@ std::vector<std::string> StationBonusColumns(StationDatabase& db) {
 
 int UpgradeStationDatabase(const UpgradeDbArgs& args, CommandScope& scope) {
   const StationConfig config = StationConfig::Load(StationPaths(scope.station).conf);
-  const auto db = StationDatabase::Open(StationDatabaseLocation(scope.station, config));
+  const std::string location = StationDatabaseLocation(scope.station, config);
+  if (args.stationCode) RequireChainDatabase(location);
+  const auto db = StationDatabase::Open(location);
   const bool added = !Holds(StationBonusColumns(*db), "TransferId");
   sql::Transaction upgrade(db->Transactions());
   if (added) db->RunScript("ALTER TABLE BonusTable ADD COLUMN TransferId TEXT", "cannot add the column TransferId");
   db->RunScript("CREATE UNIQUE INDEX IF NOT EXISTS BonusTable_TransferId ON BonusTable(TransferId)"
                 " WHERE TransferId IS NOT NULL",
                 "cannot make TransferId unique");
+  const std::string chain = args.stationCode ? JoinChain(*db, *args.stationCode) : "";
   const std::string deskRights = GrantDeskRights(*db, args.deskRole);
   upgrade.Commit();
   scope.out << "Station database " << db->Name() << ": "
             << (added ? "BonusTable has the column TransferId now, unique where it is set"
                       : "up to date (BonusTable has the column TransferId, unique where it is set)")
             << ".\n";
+  if (!chain.empty()) scope.out << chain << "\n";
   if (!deskRights.empty()) scope.out << deskRights << "\n";
   return 0;
 }

@@ -8,13 +8,17 @@
 #include "station/command_arguments.h"
 #include "station/command_scope.h"
 #include "station/desk_role.h"
+#include "station/chain_membership.h"
 
 namespace velnor::station {
 
 struct UpgradeDbArgs {
   DeskRole deskRole;
+  std::optional<office::StationCode> stationCode;  // --station-code: joins a chain
 
-  static UpgradeDbArgs From(const CommandArguments& given) { return {DeskRole::From(given)}; }
+  static UpgradeDbArgs From(const CommandArguments& given) {
+    return {DeskRole::From(given), StationCodeOption(given)};
+  }
 };
 
 // Raises UsageError when the database holds no station bonus table (none, or

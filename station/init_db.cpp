@@ -8,13 +8,14 @@
 namespace velnor::station {
 
 InitDbArgs InitDbArgs::From(const CommandArguments& given) {
-  return {given.Flag("--demo"), DeskRole::From(given)};
+  return {given.Flag("--demo"), DeskRole::From(given), StationCodeOption(given)};
 }
 
 int InitStationDatabase(const InitDbArgs& args, CommandScope& scope) {
   const StationConfig config = StationConfig::Load(StationPaths(scope.station).conf);
-  const auto database =
-      StationDatabase::Open(StationDatabaseLocation(scope.station, config), /*create=*/true);
+  const std::string location = StationDatabaseLocation(scope.station, config);
+  if (args.stationCode) RequireChainDatabase(location);
+  const auto database = StationDatabase::Open(location, /*create=*/true);
   std::string found;
   for (const char* table : {"OrgDog", "vdContractor", "BonusTable"})
     if (database->HasTable(table)) found += (found.empty() ? "" : ", ") + std::string(table);
@@ -24,10 +25,12 @@ int InitStationDatabase(const InitDbArgs& args, CommandScope& scope) {
                     " older velnor-host up to date)");
   sql::Transaction transaction(database->Transactions());
   database->CreateSchema(args.demoContracts ? DemoContracts(DemoSource()) : "");
+  const std::string chain = args.stationCode ? JoinChain(*database, *args.stationCode) : "";
   const std::string deskRights = GrantDeskRights(*database, args.deskRole);
   transaction.Commit();
   scope.out << "Station database " << database->Name() << ": station tables created"
             << (args.demoContracts ? " with the demo contracts" : "") << ".\n";
+  if (!chain.empty()) scope.out << chain << "\n";
   if (!deskRights.empty()) scope.out << deskRights << "\n";
   return 0;
 }

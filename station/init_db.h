@@ -9,12 +9,14 @@
 #include "station/command_arguments.h"
 #include "station/command_scope.h"
 #include "station/desk_role.h"
+#include "station/chain_membership.h"
 
 namespace velnor::station {
 
 struct InitDbArgs {
   bool demoContracts = false;  // --demo
   DeskRole deskRole;
+  std::optional<office::StationCode> stationCode;  // --station-code: a chain station
 
   static InitDbArgs From(const CommandArguments& given);
 };

@@ -28,6 +28,7 @@ for file in bin/velnor-host lib/velnor7/Velnor7.so "lib/libvelnor_rtl.so.${versi
             share/velnor7/demo/cnf.utf8.ini share/velnor7/demo/journal.txt \
             share/velnor7/demo/new_bonus.utf8.ini share/velnor7/demo/sales_journal.csv \
             share/velnor7/schema/sqlite.sql share/velnor7/schema/postgres.sql \
+            share/velnor7/chain/station.sql \
             share/doc/velnor7/README.md share/doc/velnor7/station.md \
             share/doc/velnor7/img/config-main.png share/man/man1/velnor-host.1.gz \
             lib/cmake/Velnor7/Velnor7Config.cmake lib/cmake/Velnor7/Velnor7ConfigVersion.cmake \
