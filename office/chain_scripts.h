@@ -15,4 +15,7 @@ namespace velnor::office {
 // bonus table.
 std::string StationMembershipScript(const StationCode& code);
 
+// office/sql/office.sql: the office's tables.
+std::string OfficeScript();
+
 }  // namespace velnor::office

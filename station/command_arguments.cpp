@@ -45,9 +45,14 @@ long double ReadNumber(const std::string& text, std::string_view what) {
 
 CommandArguments::CommandArguments(const std::vector<std::string>& arguments) {
   if (arguments.empty()) throw UsageError("no command given");
-  entry_ = &FindCommand(arguments.front());
+  // A command of a group is named by two words ("office stations").
+  const std::string pair = arguments.size() > 1 ? arguments[0] + " " + arguments[1] : "";
+  const CommandEntry* grouped = pair.empty() ? nullptr : LookUpCommand(pair);
+  if (!grouped && !pair.empty() && !LookUpCommand(arguments[0]))
+    throw UsageError("unknown command '" + pair + "'");
+  entry_ = grouped ? grouped : &FindCommand(arguments.front());
   const std::string name(entry_->name);
-  for (size_t i = 1; i < arguments.size(); ++i) {
+  for (size_t i = grouped ? 2 : 1; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const CommandOption* option = IsOption(argument) ? FindOption(*entry_, argument) : nullptr;
     if (!IsOption(argument)) {

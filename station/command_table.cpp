@@ -9,6 +9,7 @@
 #include "station/errors.h"
 #include "station/forecast_command.h"
 #include "station/init_db.h"
+#include "station/office_commands.h"
 #include "station/pending_commands.h"
 #include "station/query_commands.h"
 #include "station/rule_commands.h"
@@ -36,6 +37,8 @@ const CommandOption kSub{"--sub", "S"};
 const CommandOption kOwnArg{"--own-arg", "N"};
 const CommandOption kDeskRole{"--desk-role", "NAME"};
 const CommandOption kStationCode{"--station-code", "CODE"};
+const CommandOption kOffice{"--office", "URI"};
+constexpr std::string_view kOfficeNotInRun = "office commands work on the office database, not on a loaded station";
 
 }  // namespace
 
@@ -149,15 +152,45 @@ const std::vector<CommandEntry>& Commands() {
                    "finding per line; exit 1 when one is an error"},
        .needs = Needs::kStation,
        .bind = Bind<CheckRuleFile>},
+      {.name = "office init-db",
+       .positional = {"URI"},
+       .required = 1,
+       .summary = {"creates the office tables of a chain of",
+                   "stations in the PostgreSQL database URI"},
+       .needs = Needs::kNothing,
+       .refusedInRun = kOfficeNotInRun,
+       .bind = Bind<InitOffice>},
+      {.name = "office add-station",
+       .positional = {"CODE", "URI"},
+       .required = 2,
+       .options = {kOffice},
+       .summary = {"subscribes the office to chain station CODE",
+                   "(its database at URI, as its administrator)",
+                   "and the station to its configurations"},
+       .needs = Needs::kNothing,
+       .refusedInRun = kOfficeNotInRun,
+       .bind = Bind<AddStation>},
+      {.name = "office stations",
+       .options = {kOffice},
+       .summary = {"every station of the office with the state and",
+                   "lag of its replication, as the server reports them"},
+       .needs = Needs::kNothing,
+       .refusedInRun = kOfficeNotInRun,
+       .bind = Bind<ListStations>},
   };
   return commands;
 }
 
-const CommandEntry& FindCommand(std::string_view name) {
+const CommandEntry* LookUpCommand(std::string_view name) {
   const std::vector<CommandEntry>& commands = Commands();
   const auto found = std::find_if(commands.begin(), commands.end(),
                                   [&](const CommandEntry& entry) { return entry.name == name; });
-  if (found == commands.end()) throw UsageError("unknown command '" + std::string(name) + "'");
+  return found == commands.end() ? nullptr : &*found;
+}
+
+const CommandEntry& FindCommand(std::string_view name) {
+  const CommandEntry* found = LookUpCommand(name);
+  if (found == nullptr) throw UsageError("unknown command '" + std::string(name) + "'");
   return *found;
 }
 

@@ -56,6 +56,9 @@ struct CommandEntry {
 // The commands in the order the usage text lists them.
 const std::vector<CommandEntry>& Commands();
 
+// The entry of `name` (one word, or two for the office's commands:
+// "office stations"); none for an unknown name.
+const CommandEntry* LookUpCommand(std::string_view name);
 // The entry of `name`; an unknown name raises UsageError.
 const CommandEntry& FindCommand(std::string_view name);
 

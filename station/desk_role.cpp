@@ -53,6 +53,12 @@ std::string GrantDeskRights(StationDatabase& db, const DeskRole& role) {
                    ";GRANT SELECT ON OrgDog, vdContractor TO " + quoted +
                    ";GRANT SELECT, INSERT, UPDATE ON BonusTable TO " + quoted,
                action);
+  const bool chained = db.HasTable("StationIdentity");
+  if (chained)
+    db.RunScript("REVOKE ALL ON StationIdentity, StationConfig, DeskConfig FROM " + quoted +
+                     ";GRANT SELECT ON StationIdentity, StationConfig TO " + quoted +
+                     ";GRANT SELECT, INSERT, UPDATE ON DeskConfig TO " + quoted,
+                 action);
   // Only what is missing, so an administrator without rights on a schema
   // that already fits (PostgreSQL 15's public) needs none.
   if (!Holds(schema.at(1))) db.RunScript("GRANT USAGE ON SCHEMA " + quotedSchema + " TO " + quoted, action);
@@ -65,7 +71,9 @@ std::string GrantDeskRights(StationDatabase& db, const DeskRole& role) {
   if (!excess.empty())
     throw UsageError(where + "the role " + quoted + " would keep more than a desk's rights on " + excess +
                      " (a superuser, or a member of a role that owns them); nothing changed");
-  return "Desk role " + quoted + ": reads the contracts; reads, adds and changes bonus rows; nothing else.";
+  return "Desk role " + quoted + ": reads the contracts; reads, adds and changes bonus rows" +
+         (chained ? "; reads the chain's configurations and records what its desk did with them" : "") +
+         "; nothing else.";
 }
 
 }  // namespace velnor::station

@@ -1,6 +1,8 @@
 // The role the cash desks of a station connect to its shared PostgreSQL
 // database as. A desk reads the contracts (OrgDog, vdContractor) and reads,
-// adds and changes bonus rows (BonusTable); it deletes no row, empties no
+// adds and changes bonus rows (BonusTable), and on a chain station reads the
+// station's code and configurations and records what its desk did with them
+// (DeskConfig); it deletes no row, empties no
 // table and changes no table's shape, so the desk role owns nothing and
 // creates nothing in the tables' schema. SQLite has no roles: a desk alone
 // writes its own file.

@@ -30,7 +30,7 @@ def publication(uri):
         WHERE p.pubname = 'velnor_station_totals' AND c.oid = 'bonustable'::regclass""")
 
 
-PUBLISHED = ["t\tt\tf\tf\tbonustable\ti\tstationcode,id"]
+PUBLISHED = ["t\tt\tf\tf\tbonustable,deskconfig\ti\tstationcode,id"]
 
 
 class ChainStationTest(unittest.TestCase):

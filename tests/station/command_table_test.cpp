@@ -107,6 +107,16 @@ TEST(CommandTableTest, UsageErrorsRaiseWhileParsing) {
       {{"discount", "0", "\xFF", "1"}, "FUEL: "},
       {{"copy-cnf", "a", "\xFF"}, "DEST: "},
       {{"config", "a.ini"}, "config: give both CURRENT and NEW, or neither"},
+      {{"office"}, "unknown command 'office'"},
+      {{"office", "bogus"}, "unknown command 'office bogus'"},
+      {{"office", "init-db"}, "office init-db: wrong number of arguments (see --help)"},
+      {{"office", "init-db", "/tmp/office.db"}, "the office database '/tmp/office.db' is no PostgreSQL URI"},
+      {{"office", "stations", "--office", "postgresql://u:secret@x/db", "--desk-role", "a"},
+       "office stations: unknown option --desk-role"},
+      {{"office", "add-station", "Msk", "postgresql://x/db", "--office", "postgresql://x/o"},
+       "'Msk' is no station code"},
+      {{"office", "add-station", "msk", "postgres:u:secret@x", "--office", "postgresql://x/o"},
+       "the station database 'postgres:***@x' is no PostgreSQL URI"},
   };
   for (const auto& [arguments, message] : cases) {
     SCOPED_TRACE(arguments.empty() ? "(none)" : arguments.front());
@@ -141,8 +151,9 @@ TEST(CommandTableTest, UsageTextListsEachCommandWithItsSyntax) {
       "  price    CODE FUEL QTY [--sub S] [--unrounded] [--own-arg N] [--wide]\n",
       "  close-shift SHIFT [--final]            SaveBonusTable, then that shift's rows\n",
       "  config   [CURRENT NEW]                 ConfigDiscount, or ConfigDiscountEx\n",
-      "  init-db  [--demo] [--desk-role NAME]   creates the station tables in the station\n"
-      "                                         database (with the demo contracts); on\n",
+      "  init-db  [--demo] [--desk-role NAME] [--station-code CODE]\n"
+      "                                         creates the station tables in the station\n",
+      "  office stations [--office URI]         every station of the office with the state and\n",
       "  forecast JOURNAL [--rules FILE] [--chart FILE.png]\n"
       "                                         the sales of JOURNAL (CSV) replayed under the\n",
   };

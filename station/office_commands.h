@@ -1,0 +1,39 @@
+// velnor-host's office commands: they only read their arguments, call the
+// office layer and print what it gives. The office database is the URI of
+// --office, else of $VELNOR_OFFICE (init-db names it itself); a password
+// there is better kept in a libpq password file (passfile=) than on the
+// command line, and the stations' servers reach the office by the same URI.
+#pragma once
+
+#include <string>
+
+#include "office/station_code.h"
+#include "station/command_arguments.h"
+#include "station/command_scope.h"
+
+namespace velnor::station {
+
+// office init-db URI
+struct OfficeInitArgs {
+  std::string uri;
+  static OfficeInitArgs From(const CommandArguments& given);
+};
+int InitOffice(const OfficeInitArgs& args, CommandScope& scope);
+
+// office add-station CODE URI [--office URI]
+struct AddStationArgs {
+  std::string office;
+  office::StationCode code;
+  std::string stationUri;
+  static AddStationArgs From(const CommandArguments& given);
+};
+int AddStation(const AddStationArgs& args, CommandScope& scope);
+
+// office stations [--office URI]
+struct OfficeStationsArgs {
+  std::string office;
+  static OfficeStationsArgs From(const CommandArguments& given);
+};
+int ListStations(const OfficeStationsArgs& args, CommandScope& scope);
+
+}  // namespace velnor::station
