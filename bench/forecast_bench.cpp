@@ -86,10 +86,10 @@ void Report(benchmark::State& state, const Forecast& forecast) {
 
 void ForecastOfSales(benchmark::State& state) {
   Station station;
-  const std::vector<JournalSale> sales = WeekOfSales();
+  const SalesJournal journal{"week.csv", WeekOfSales()};
   Forecast forecast;
   for (auto _ : state) {
-    forecast = MakeForecast(sales, station.current, station.fresh);
+    forecast = MakeForecast(journal, station.current, station.fresh);
     benchmark::DoNotOptimize(forecast.total);
   }
   Report(state, forecast);

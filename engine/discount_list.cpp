@@ -79,7 +79,7 @@ bool CDiscountList::FillFuelNames(std::vector<std::string>& strings) const {
   if (!host_.hostRequest) return false;
   const Variant names = host_.Request(kRequestFuelNames, 0);
   if (!names.IsArray()) {
-    platform::ShowMessageBox("Непрочитанны данные о видах ГСМ!", "Бонусы и скидки");
+    platform::ShowMessageBox("Непрочитанны данные о видах ГСМ!", kBoxCaption);
     return true;
   }
   for (int i = names.LowBound(); i <= names.HighBound(); ++i) strings.push_back(names[i].ToString());

@@ -27,7 +27,7 @@ int64_t Kopecks(long double money) {
   try {
     return WholeUnits(money, 2);
   } catch (const Exception&) {
-    throw Exception("the money " + FloatToStr(money) + " goes past a 64-bit count of kopecks");
+    throw Exception("сумма " + FloatToStr(money) + " не помещается в 64-битный счёт копеек");
   }
 }
 
@@ -83,7 +83,7 @@ namespace {
 // can still add up past them.
 void AddTo(int64_t& sum, int64_t value) {
   if (__builtin_add_overflow(sum, value, &sum))
-    throw Exception("the forecast's totals go past 64-bit counts of kopecks and millilitres");
+    throw Exception("итоги прогноза не помещаются в 64-битные счета копеек и миллилитров");
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void ForecastFigures::Add(const ForecastFigures& other) {
   *this = sum;
 }
 
-Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList& current,
+Forecast MakeForecast(const SalesJournal& journal, const CDiscountList& current,
                       const CDiscountList& fresh) {
   std::map<std::pair<int32_t, std::string>, ForecastFigures> byFuel;
   std::map<int32_t, ForecastFigures> byPayment;
@@ -107,7 +107,7 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
   {
     TestClockScope currentClock(current.Host());
     TestClockScope freshClock(fresh.Host());
-    for (const JournalSale& sale : sales) {
+    for (const JournalSale& sale : journal.sales) {
       try {
         currentClock.Set(sale.moment);
         freshClock.Set(sale.moment);
@@ -124,7 +124,7 @@ Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList
         byPayment[sale.code].Add(figures);
         forecast.total.Add(figures);
       } catch (const std::exception& e) {
-        throw Exception("sale of line " + std::to_string(sale.line) + ": " + e.what());
+        throw Exception(journal.Place(sale.line) + ": " + e.what());
       }
     }
   }
@@ -155,7 +155,9 @@ const std::vector<std::string>& ForecastColumnTitles() {
   return titles;
 }
 
-std::string RoublesText(int64_t kopecks) { return FormatFixed(kopecks / 100.0L, 2); }
+std::string RoublesText(int64_t kopecks, int decimals) {
+  return FormatFixed(kopecks / 100.0L, decimals, 0, true);
+}
 
 namespace {
 

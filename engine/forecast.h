@@ -53,14 +53,15 @@ struct Forecast {
   std::vector<std::string> notes;
 };
 
-// Replays `sales` under `current` and `fresh`. The lists may share a host
-// context; the context(s) must hold the payment catalogue and the callbacks.
-// While it runs, the contexts judge sales at each sale's moment (their test
-// clock, restored afterwards) and message boxes are collected into the notes
-// instead of being shown. A failing host callback, a bad parameter, money
-// past a 64-bit count of kopecks or totals past 64 bits raise
-// velnor::Exception naming the sale's line.
-Forecast MakeForecast(const std::vector<JournalSale>& sales, const CDiscountList& current,
+// Replays the sales of `journal` under `current` and `fresh`. The lists may
+// share a host context; the context(s) must hold the payment catalogue and
+// the callbacks. While it runs, the contexts judge sales at each sale's
+// moment (their test clock, restored afterwards) and message boxes are
+// collected into the notes instead of being shown. A failing host callback, a
+// bad parameter, money past a 64-bit count of kopecks or totals past 64 bits
+// raise velnor::Exception "NAME:LINE: what is wrong" (CP1251) naming the
+// sale's place in the journal.
+Forecast MakeForecast(const SalesJournal& journal, const CDiscountList& current,
                       const CDiscountList& fresh);
 
 // The forecast's table as text, for every display of it (CP1251): the column
@@ -69,7 +70,9 @@ const std::vector<std::string>& ForecastColumnTitles();
 std::vector<std::string> ForecastCells(const ForecastRow& row);
 std::vector<std::string> ForecastTotalCells(const ForecastFigures& total);
 
-// Kopecks as roubles with two decimals ("-1234.50").
-std::string RoublesText(int64_t kopecks);
+// Kopecks as roubles with `decimals` decimals (rounded half away from zero),
+// thousands grouped with the no-break space ("-1 234.50"; CP1251): the money
+// of every display of a forecast, its table and its chart.
+std::string RoublesText(int64_t kopecks, int decimals = 2);
 
 }  // namespace velnor

@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "engine/texts.h"
 #include "platform/message_box.h"
 #include "support/log.h"
 
@@ -20,7 +21,7 @@ void ReportUndecided(const std::vector<std::string>& names) {
       "Не удалось определить, перенесены ли итоги продаж в бонусную таблицу: в таблице уже была "
       "такая же строка. Итоги сохранены в реестре до проверки таблицы:" + list;
   WriteLog(LogLevel::kError, text);
-  platform::ShowMessageBox(text, "Бонусы и скидки", platform::MbButtons::Ok, platform::MbIcon::Warning);
+  platform::ShowMessageBox(text, kBoxCaption, platform::MbButtons::Ok, platform::MbIcon::Warning);
 }
 
 bool DecidedByIdentity(const PendingTransfer& entry, BonusRows& rows) {

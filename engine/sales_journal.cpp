@@ -35,7 +35,7 @@ std::vector<std::string> SplitFields(std::string_view line) {
     if (quote < line.size() && line[quote] == '"') {
       at = quote + 1;
       while (true) {
-        if (at >= line.size()) throw Exception("a quoted field is not closed on its line");
+        if (at >= line.size()) throw Exception("поле в кавычках не закрыто до конца строки");
         if (line[at] == '"') {
           if (at + 1 < line.size() && line[at + 1] == '"') {
             field += '"';
@@ -49,13 +49,13 @@ std::vector<std::string> SplitFields(std::string_view line) {
       }
       while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
       if (at < line.size() && line[at] != ',')
-        throw Exception("text follows the closing quote of a field");
+        throw Exception("за закрывающей кавычкой поля идёт текст");
     } else {
       const size_t end = std::min(line.find(',', at), line.size());
       const std::string_view raw = line.substr(at, end - at);
       if (raw.find('"') != std::string_view::npos)
         throw Exception(
-            "a quote inside an unquoted field (quote the whole field, \"\" for a quote)");
+            "кавычка внутри поля без кавычек (возьмите поле в кавычки, кавычка в нём: \"\")");
       field = raw;
       at = end;
     }
@@ -83,12 +83,12 @@ TDateTime Moment(std::string_view text) {
   bool shaped = text.size() == kShape.size();
   for (size_t i = 0; shaped && i < kShape.size(); ++i)
     shaped = kShape[i] == 'd' ? text[i] >= '0' && text[i] <= '9' : text[i] == kShape[i];
-  if (!shaped) throw Exception("'" + MessageCp1251(text) + "' is not of the form 2026-12-07 08:15:00");
+  if (!shaped) throw Exception("'" + MessageCp1251(text) + "' не в виде 2026-12-07 08:15:00");
   try {
     return EncodeDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) +
            EncodeTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
   } catch (const Exception&) {
-    throw Exception("'" + MessageCp1251(text) + "' is no date and time of the calendar");
+    throw Exception("'" + MessageCp1251(text) + "': такой даты и времени нет в календаре");
   }
 }
 
@@ -96,7 +96,7 @@ int32_t Code(std::string_view text) {
   int64_t value = 0;
   if (!TryStrToInt(text, value) || value < std::numeric_limits<int32_t>::min() ||
       value > std::numeric_limits<int32_t>::max())
-    throw Exception("'" + MessageCp1251(text) + "' is not an integer payment code");
+    throw Exception("'" + MessageCp1251(text) + "' не целый код вида оплаты");
   return static_cast<int32_t>(value);
 }
 
@@ -104,7 +104,7 @@ long double NotNegative(std::string_view text) {
   long double value = 0;
   if (!TryStrToFloat(text, value) || !std::isfinite(value) || value < 0)
     throw Exception("'" + MessageCp1251(text) +
-                    "' is not a number of 0 or more (decimal point)");
+                    "' не число от 0 и больше (с десятичной точкой)");
   return value;
 }
 
@@ -116,7 +116,7 @@ long double Litres(std::string_view text) {
     RoundN(3, value);
   } catch (const Exception&) {
     throw Exception("'" + MessageCp1251(text) +
-                    "' is more than the engine counts (thousandths in 64 bits: at most "
+                    "' больше, чем считает модуль (тысячные в 64 битах: не больше "
                     "9223372036854775.807)");
   }
   return value;
@@ -129,7 +129,7 @@ long double Money(std::string_view text) {
     Currency::FromDouble(value);
   } catch (const Exception&) {
     throw Exception("'" + MessageCp1251(text) +
-                    "' is more than the money type holds (at most 922337203685477.5807)");
+                    "' больше, чем вмещает денежный тип (не больше 922337203685477.5807)");
   }
   return value;
 }
@@ -145,22 +145,27 @@ std::string Text(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte < 0x20 || byte == 0x7F)
-      throw Exception("holds the control character " + ByteText(byte) + " at byte " +
-                      std::to_string(i + 1) + " of the field");
+      throw Exception("управляющий знак " + ByteText(byte) + " в байте " +
+                      std::to_string(i + 1) + " поля");
   }
-  return Utf8ToCp1251(utf8);
+  try {
+    return Utf8ToCp1251(utf8);
+  } catch (const Exception&) {
+    throw Exception("'" + MessageCp1251(utf8) +
+                    "': знаки вне кодировки Windows-1251 или неверный UTF-8 (на их месте ?)");
+  }
 }
 
 std::string FuelText(std::string_view utf8) {
   std::string fuel = Text(utf8);
-  if (fuel.empty()) throw Exception("empty; every sale names its fuel grade");
+  if (fuel.empty()) throw Exception("пусто, а у каждой продажи есть марка ГСМ");
   return fuel;
 }
 
 bool Ka(std::string_view text) {
   if (text == "0") return false;
   if (text == "1") return true;
-  throw Exception("'" + MessageCp1251(text) + "' is neither 0 nor 1");
+  throw Exception("'" + MessageCp1251(text) + "' не 0 и не 1");
 }
 
 // Which field holds each column.
@@ -170,7 +175,7 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
     for (int c = 0; c < kColumns; ++c) {
       if (!SameTextCp1251(TrimBlanks(header[i]), kColumnNames[c])) continue;
       if (found[c])
-        throw Exception(std::string("the header names column ") + kColumnNames[c] + " twice");
+        throw Exception(std::string("заголовок дважды называет колонку ") + kColumnNames[c]);
       found[c] = i;
     }
   }
@@ -184,8 +189,8 @@ std::array<size_t, kColumns> HeaderPositions(const std::vector<std::string>& hea
   }
   if (!missing.empty())
     throw Exception(
-        "the header line lacks the column(s) " + missing +
-        "; a journal's header names moment,code,fuel,litres,quantity,amount,subtype,ka");
+        "в строке заголовка нет колонок: " + missing +
+        "; заголовок журнала называет moment,code,fuel,litres,quantity,amount,subtype,ka");
   return positions;
 }
 
@@ -217,10 +222,22 @@ JournalSale ParseSale(const std::vector<std::string>& fields,
   return sale;
 }
 
+// The name messages give a journal file: its path in CP1251, or its bytes as
+// they are when the path has no CP1251 form.
+std::string JournalName(const std::filesystem::path& file) {
+  try {
+    return platform::ModuleTextFromPath(file);
+  } catch (const Exception&) {
+    return file.native();
+  }
+}
+
 }  // namespace
 
-std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name) {
-  std::vector<JournalSale> sales;
+std::string SalesJournal::Place(int line) const { return name + ":" + std::to_string(line); }
+
+SalesJournal ParseSalesJournal(std::istream& in, const std::string& name) {
+  SalesJournal journal{name, {}};
   std::optional<std::array<size_t, kColumns>> positions;
   size_t headerFields = 0;
   std::string line;
@@ -236,34 +253,27 @@ std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& 
         continue;
       }
       if (fields.size() != headerFields)
-        throw Exception(std::to_string(fields.size()) + " fields where the header names " +
+        throw Exception("полей " + std::to_string(fields.size()) + ", а заголовок называет " +
                         std::to_string(headerFields));
-      sales.push_back(ParseSale(fields, *positions));
-      sales.back().line = number;
+      journal.sales.push_back(ParseSale(fields, *positions));
+      journal.sales.back().line = number;
     } catch (const Exception& e) {
-      throw Exception(name + ":" + std::to_string(number) + ": " + e.what());
+      throw Exception(journal.Place(number) + ": " + e.what());
     }
   }
-  if (in.bad()) throw Exception(name + ": the journal cannot be read");
-  if (!positions) throw Exception(name + ":1: the journal has no header line");
-  return sales;
+  if (in.bad()) throw Exception(name + ": журнал не удаётся прочитать");
+  if (!positions) throw Exception(journal.Place(1) + ": в журнале нет строки заголовка");
+  return journal;
 }
 
-std::string JournalName(const std::filesystem::path& file) {
-  try {
-    return platform::ModuleTextFromPath(file);
-  } catch (const Exception&) {
-    return file.native();
-  }
-}
-
-std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file) {
+SalesJournal ReadSalesJournal(const std::filesystem::path& file) {
   const std::string name = JournalName(file);
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error))
-    throw Exception(name + ": no sales journal there (no such file, or not a regular file)");
+    throw Exception(name +
+                    ": журнала продаж там нет (нет такого файла, или это не обычный файл)");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw Exception(name + ": the sales journal cannot be opened");
+  if (!in) throw Exception(name + ": журнал продаж не удаётся открыть");
   return ParseSalesJournal(in, name);
 }
 

@@ -34,7 +34,7 @@
 namespace velnor {
 
 struct JournalSale {
-  int line = 0;  // in the journal file, for messages
+  int line = 0;  // in the journal file, for messages (SalesJournal::Place)
   TDateTime moment = 0;
   int32_t code = 0;
   std::string fuel;  // CP1251
@@ -45,16 +45,20 @@ struct JournalSale {
   bool ka = false;
 };
 
-// The sales of a journal, in file order. A missing or unreadable file, a
-// header without one of the columns and every malformed line raise
-// velnor::Exception "NAME:LINE: what is wrong", for a bad field
-// "NAME:LINE: column: what is wrong" (CP1251 text); `name` is the name the
-// messages give the journal.
-std::vector<JournalSale> ParseSalesJournal(std::istream& in, const std::string& name);
-std::vector<JournalSale> ReadSalesJournal(const std::filesystem::path& file);
+struct SalesJournal {
+  std::string name;  // as messages name the journal (CP1251)
+  std::vector<JournalSale> sales;  // in file order
 
-// The name the messages of ReadSalesJournal give a journal file: its path in
-// CP1251, or its bytes as they are when the path has no CP1251 form.
-std::string JournalName(const std::filesystem::path& file);
+  // "NAME:LINE", where every message about one line of the journal begins.
+  std::string Place(int line) const;
+};
+
+// The sales of a journal. A missing or unreadable file, a header without one
+// of the columns and every malformed line raise velnor::Exception
+// "NAME:LINE: what is wrong", for a bad field "NAME:LINE: column: what is
+// wrong" (Russian, CP1251; the column as the header names it); `name` is the
+// name the messages give the journal.
+SalesJournal ParseSalesJournal(std::istream& in, const std::string& name);
+SalesJournal ReadSalesJournal(const std::filesystem::path& file);
 
 }  // namespace velnor

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/discount.h"
+#include "engine/texts.h"
 #include "velnor7/format.h"
 #include "velnor7/numtext.h"
 
@@ -14,8 +15,6 @@ namespace velnor {
 namespace {
 
 constexpr std::string_view kUnitMarks = "%pр";
-const std::string kErrorMark = " : Error";
-const std::string kExistsMark = " : Exists";
 
 // "%3.2n = %3.2n" of level and value with the unit mark of the row type. The
 // table shows money with a Latin "p.", lines read back get a Cyrillic "р.".

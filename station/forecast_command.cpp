@@ -17,7 +17,6 @@
 #include "station/table_printer.h"
 #include "ui/forecast_chart.h"
 #include "velnor7/cp1251.h"
-#include "velnor7/exception.h"
 #include "velnor7/format.h"
 
 namespace velnor::station {
@@ -82,7 +81,7 @@ ForecastArgs ForecastArgs::From(const CommandArguments& given) {
 
 int RunForecast(const ForecastArgs& args, CommandScope& scope) {
   const auto context = HostData(scope);
-  const std::filesystem::path& journal = args.journal;
+  const std::filesystem::path& journalFile = args.journal;
   const std::filesystem::path current = platform::PathFromModuleText(context->RuleFile());
   const std::filesystem::path fresh =
       args.rules.value_or(context->Paths().windows / "NewBonus.ini");
@@ -90,20 +89,15 @@ int RunForecast(const ForecastArgs& args, CommandScope& scope) {
     throw HostError("forecast: no staged configuration " + fresh.string() +
                     "; name the new rules with --rules FILE");
 
-  const std::vector<JournalSale> sales = ReadSalesJournal(journal);
+  const SalesJournal journal = ReadSalesJournal(journalFile);
+  const std::vector<JournalSale>& sales = journal.sales;
   const auto currentRules = ReadRules(*context, current);
   const auto freshRules = ReadRules(*context, fresh);
-  const Forecast forecast = [&] {
-    try {
-      return MakeForecast(sales, *currentRules, *freshRules);
-    } catch (const Exception& e) {
-      throw Exception(JournalName(journal) + ": " + e.what());
-    }
-  }();
+  const Forecast forecast = MakeForecast(journal, *currentRules, *freshRules);
   if (args.chart) SaveChart(forecast, *args.chart);
 
   std::ostream& out = scope.out;
-  out << "Журнал: " << journal.string() << "; продаж: " << sales.size();
+  out << "Журнал: " << journalFile.string() << "; продаж: " << sales.size();
   if (!sales.empty()) {
     const auto [first, last] =
         std::minmax_element(sales.begin(), sales.end(),

@@ -36,8 +36,9 @@ struct Bar {
   double fresh;
 };
 
+// Roubles, whole, thousands grouped: the forecast table's money text.
 QString Roubles(double value) {
-  return QLocale(QLocale::Russian).toString(static_cast<qlonglong>(std::llround(value)));
+  return FromModuleText(RoublesText(std::llround(value * 100), 0));
 }
 
 QString SignedRoubles(double value) {
@@ -95,28 +96,114 @@ void DrawHeading(QPainter& painter, const Forecast& forecast, const QRect& area)
   }
 }
 
-void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot) {
-  double low = 0, high = 0;
-  for (const Bar& bar : bars) {
-    low = std::min({low, bar.now, bar.fresh});
-    high = std::max({high, bar.now, bar.fresh});
-  }
-  const double most = high;
-  const double step = NiceStep(high - low);
-  low = std::floor(low / step) * step;
-  high = std::max(std::ceil(high / step) * step, low + step);
-  // The plot is taller than the value room (kMinPlotHeight), so raising the
-  // top of the axis comes to an end.
-  while ((high - most) / (high - low) * plot.height() < kValueRoom) high += step;
-  const auto y = [&](double value) {
-    return plot.bottom() -
-           static_cast<int>(std::lround((value - low) / (high - low) * plot.height()));
-  };
+QFont ValueFont() { return DialogFont("Tahoma", 12, false); }
 
+// The plot's money axis and where each payment type's pair of bars stands.
+class PlotGeometry {
+public:
+  PlotGeometry(const std::vector<Bar>& bars, const QRect& plot) : bars_(bars), plot_(plot) {
+    for (const Bar& bar : bars) {
+      low_ = std::min({low_, bar.now, bar.fresh});
+      high_ = std::max({high_, bar.now, bar.fresh});
+    }
+    const double most = high_;
+    step_ = NiceStep(high_ - low_);
+    low_ = std::floor(low_ / step_) * step_;
+    high_ = std::max(std::ceil(high_ / step_) * step_, low_ + step_);
+    // The plot is taller than the value room (kMinPlotHeight), so raising
+    // the top of the axis comes to an end.
+    while ((high_ - most) / (high_ - low_) * plot.height() < kValueRoom) high_ += step_;
+    group_ = static_cast<double>(plot.width()) / static_cast<double>(bars.size());
+    barWidth_ = std::max(4, std::min(60, static_cast<int>(group_ * 0.32)));
+  }
+
+  const QRect& Plot() const { return plot_; }
+  double Low() const { return low_; }
+  double High() const { return high_; }
+  double Step() const { return step_; }
+  double Group() const { return group_; }
+  int Y(double value) const {
+    return plot_.bottom() -
+           static_cast<int>(std::lround((value - low_) / (high_ - low_) * plot_.height()));
+  }
+  int Centre(size_t payment) const {
+    return plot_.left() + static_cast<int>((static_cast<double>(payment) + 0.5) * group_);
+  }
+  // Bar `k` (0 "сейчас", 1 "с новыми правилами") of a payment type.
+  QRect BarRect(size_t payment, int k) const {
+    const double value = k == 0 ? bars_[payment].now : bars_[payment].fresh;
+    const int centre = Centre(payment);
+    const int top = std::min(Y(value), Y(0)), bottom = std::max(Y(value), Y(0));
+    return {k == 0 ? centre - barWidth_ - 2 : centre + 2, top, barWidth_, std::max(1, bottom - top)};
+  }
+
+private:
+  const std::vector<Bar>& bars_;
+  QRect plot_;
+  double low_ = 0, high_ = 0, step_ = 1, group_ = 1;
+  int barWidth_ = 4;
+};
+
+// The values over (under, when negative) the bars. Larger values are placed
+// first, each at the first free place: over its own bar, else centred over
+// the pair on the first or the second line (in its bar's colour there). A
+// place is free when it meets no other value, no bar and stays within the
+// plot across and above the payment names; a value without a free place is
+// left out (the table shows it).
+std::vector<ForecastChartLabel> PlaceLabels(const std::vector<Bar>& bars,
+                                            const PlotGeometry& geometry) {
+  struct Wanted {
+    size_t payment;
+    int k;
+    double value;
+  };
+  std::vector<Wanted> wanted;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    wanted.push_back({i, 0, bars[i].now});
+    wanted.push_back({i, 1, bars[i].fresh});
+  }
+  std::stable_sort(wanted.begin(), wanted.end(), [](const Wanted& a, const Wanted& b) {
+    return std::fabs(a.value) > std::fabs(b.value);
+  });
+  std::vector<QRect> obstacles;
+  for (size_t i = 0; i < bars.size(); ++i)
+    for (int k = 0; k < 2; ++k) obstacles.push_back(geometry.BarRect(i, k));
+  const QRect& plot = geometry.Plot();
+  const QRect room(plot.topLeft(), QPoint(plot.right() + kPlotRight, plot.bottom()));
+  const QFontMetrics metrics(ValueFont());
+  constexpr int kLine = 16;
+  std::vector<ForecastChartLabel> labels;
+  for (const Wanted& w : wanted) {
+    const QString text = Roubles(w.value);
+    const int width = metrics.horizontalAdvance(text) + 4;
+    const QRect own = geometry.BarRect(w.payment, w.k);
+    const QRect pair = own.united(geometry.BarRect(w.payment, 1 - w.k));
+    const bool above = w.value >= 0;
+    const auto at = [&](int centre, const QRect& under, int line) {
+      const int top = above ? under.top() - 2 - kLine * (line + 1) : under.bottom() + 3 + kLine * line;
+      return QRect(centre - width / 2, top, width, kLine);
+    };
+    const QRect places[] = {at(own.center().x(), own, 0), at(geometry.Centre(w.payment), pair, 0),
+                            at(geometry.Centre(w.payment), pair, 1)};
+    for (size_t p = 0; p < std::size(places); ++p) {
+      const QRect& place = places[p];
+      const auto meets = [&place](const QRect& other) { return other.intersects(place); };
+      if (!room.contains(place) || std::any_of(obstacles.begin(), obstacles.end(), meets)) continue;
+      obstacles.push_back(place);
+      labels.push_back({place, text, w.k == 1, static_cast<int>(w.payment), p > 0});
+      break;
+    }
+  }
+  return labels;
+}
+
+void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const PlotGeometry& geometry) {
+  const QRect& plot = geometry.Plot();
+  const double step = geometry.Step();
   // The money axis: grid lines and their values.
   painter.setFont(DialogFont("Tahoma", 13, false));
-  for (double value = low; value <= high + step / 2; value += step) {
-    const int at = y(value);
+  for (double value = geometry.Low(); value <= geometry.High() + step / 2; value += step) {
+    const int at = geometry.Y(value);
     painter.setPen(QPen(std::abs(value) < step / 2 ? kInk : kGrid, 1));
     painter.drawLine(plot.left(), at, plot.right(), at);
     painter.setPen(kInk);
@@ -125,9 +212,7 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
   }
   painter.drawLine(plot.left(), plot.top(), plot.left(), plot.bottom());
 
-  const double group = static_cast<double>(plot.width()) / static_cast<double>(bars.size());
-  const int barWidth = std::max(4, std::min(60, static_cast<int>(group * 0.32)));
-  const QFont valueFont = DialogFont("Tahoma", 12, false);
+  const double group = geometry.Group();
   // The payment names, in the largest size (14 px down to 10 px) at which
   // every word of every name fits under its pair of bars.
   QFont nameFont;
@@ -141,46 +226,25 @@ void DrawBars(QPainter& painter, const std::vector<Bar>& bars, const QRect& plot
     }
     if (fits) break;
   }
-  const QFontMetrics valueMetrics(valueFont);
+  const QColor colours[] = {kForecastNowColour, kForecastNewColour};
   for (size_t i = 0; i < bars.size(); ++i) {
-    const int centre = plot.left() + static_cast<int>((static_cast<double>(i) + 0.5) * group);
-    const double values[] = {bars[i].now, bars[i].fresh};
-    const QColor colours[] = {kForecastNowColour, kForecastNewColour};
-    // Values that would come within a few pixels of each other over their
-    // bars go on two lines, the new one above.
-    const int widest = std::max(valueMetrics.horizontalAdvance(Roubles(values[0])),
-                                valueMetrics.horizontalAdvance(Roubles(values[1])));
-    const bool staggered = widest > barWidth - 2;
-    for (int k = 0; k < 2; ++k) {
-      const int left = k == 0 ? centre - barWidth - 2 : centre + 2;
-      const int top = std::min(y(values[k]), y(0));
-      const int bottom = std::max(y(values[k]), y(0));
-      painter.fillRect(QRect(left, top, barWidth, std::max(1, bottom - top)), colours[k]);
-      painter.setFont(valueFont);
-      if (!staggered) {
-        painter.setPen(kInk);
-        const int labelTop = values[k] >= 0 ? top - 18 : bottom + 2;
-        painter.drawText(QRect(left - 2, labelTop, barWidth + 4, 16), Qt::AlignCenter,
-                         Roubles(values[k]));
-        continue;
-      }
-      // Both values centred over the pair, each in its bar's colour.
-      const int pairTop = std::min({y(values[0]), y(values[1]), y(0)});
-      const int pairBottom = std::max({y(values[0]), y(values[1]), y(0)});
-      const bool above = std::max(values[0], values[1]) > 0;
-      const int line =
-          above ? pairTop - 18 - (k == 1 ? 16 : 0) : pairBottom + 2 + (k == 1 ? 16 : 0);
-      painter.setPen(colours[k].darker(150));
-      painter.drawText(
-          QRect(centre - static_cast<int>(group / 2), line, static_cast<int>(group), 16),
-          Qt::AlignCenter, Roubles(values[k]));
-    }
+    for (int k = 0; k < 2; ++k) painter.fillRect(geometry.BarRect(i, k), colours[k]);
+    const int centre = geometry.Centre(i);
     painter.setPen(kInk);
     painter.setFont(nameFont);
     painter.drawText(QRect(centre - static_cast<int>(group / 2) + 3, plot.bottom() + 8,
                            static_cast<int>(group) - 6, kNamesHeight - 8),
                      Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, bars[i].name);
   }
+  painter.setFont(ValueFont());
+  for (const ForecastChartLabel& label : PlaceLabels(bars, geometry)) {
+    painter.setPen(label.overPair ? colours[label.fresh ? 1 : 0].darker(150) : kInk);
+    painter.drawText(label.rect, Qt::AlignCenter, label.text);
+  }
+}
+
+QRect PlotRect(const QSize& size) {
+  return {QPoint(kPlotLeft, kPlotTop), QPoint(size.width() - kPlotRight, size.height() - kPlotBottom)};
 }
 
 // The least picture for `bars`: the plot's margins around the least plot.
@@ -194,6 +258,13 @@ QSize MinimumSize(const std::vector<Bar>& bars) {
 
 QSize ForecastChartMinimumSize(const Forecast& forecast) { return MinimumSize(Bars(forecast)); }
 
+std::vector<ForecastChartLabel> ForecastChartLabels(const Forecast& forecast, const QSize& size) {
+  const std::vector<Bar> bars = Bars(forecast);
+  const QSize least = MinimumSize(bars);
+  if (bars.empty() || size.width() < least.width() || size.height() < least.height()) return {};
+  return PlaceLabels(bars, PlotGeometry(bars, PlotRect(size)));
+}
+
 QImage ForecastChart(const Forecast& forecast, const QSize& size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
@@ -203,8 +274,7 @@ QImage ForecastChart(const Forecast& forecast, const QSize& size) {
   const QRect area(0, 0, size.width(), size.height());
   DrawHeading(painter, forecast, area);
   const std::vector<Bar> bars = Bars(forecast);
-  const QRect plot(QPoint(kPlotLeft, kPlotTop),
-                   QPoint(size.width() - kPlotRight, size.height() - kPlotBottom));
+  const QRect plot = PlotRect(size);
   const QSize least = MinimumSize(bars);
   painter.setFont(DialogFont("Tahoma", 16, false));
   if (bars.empty()) {
@@ -217,7 +287,7 @@ QImage ForecastChart(const Forecast& forecast, const QSize& size) {
                          .arg(least.width())
                          .arg(least.height()));
   } else {
-    DrawBars(painter, bars, plot);
+    DrawBars(painter, bars, PlotGeometry(bars, plot));
   }
   return image;
 }

@@ -7,8 +7,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 #include "engine/forecast.h"
 
@@ -27,6 +29,21 @@ QImage ForecastChart(const Forecast& forecast, const QSize& size = QSize(1000, 5
 // margins, two lines of values above the highest bar and as much again for
 // the bars, and 16 pixels across per payment type with a discount.
 QSize ForecastChartMinimumSize(const Forecast& forecast);
+
+// A bar's value as ForecastChart writes it: whole roubles, thousands grouped.
+struct ForecastChartLabel {
+  QRect rect;  // in the picture
+  QString text;
+  bool fresh = false;     // the value of "с новыми правилами", else of "сейчас"
+  int payment = 0;        // the payment type's place among the chart's bars
+  bool overPair = false;  // centred over the pair of bars, not over its own
+};
+
+// The values ForecastChart writes over the bars at `size`, none meeting
+// another or a bar: each over its own bar, else centred over its pair on one
+// of two lines; a value without room is left out, the smaller of a pair
+// first (the table still shows it). Empty where no bars are drawn.
+std::vector<ForecastChartLabel> ForecastChartLabels(const Forecast& forecast, const QSize& size);
 
 // Writes ForecastChart as a PNG file; raises velnor::Exception (CP1251 text)
 // naming the file when it cannot be written.

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -27,6 +29,37 @@ QStringList Texts(const std::vector<std::string>& cp1251) {
   return texts;
 }
 
+// The chart, drawn anew at the size the window's layout gives it, down to
+// the least size its bars need.
+class ChartLabel : public QLabel {
+public:
+  ChartLabel(const Forecast& forecast, QWidget* parent) : QLabel(parent), forecast_(forecast) {
+    setObjectName(QStringLiteral("ForecastChart"));
+    setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setMinimumSize(ForecastChartMinimumSize(forecast_));
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setPixmap(QPixmap::fromImage(ForecastChart(forecast_, event->size())));
+  }
+
+private:
+  const Forecast forecast_;
+};
+
+// The window at 1000 x 700, or smaller to fit with its frame into the
+// screen's available area (a 1024 x 768 screen less a panel).
+QSize WindowSize(const QScreen* screen) {
+  const QSize preferred(1000, 700);
+  // The frame's borders and title bar, before the window manager says.
+  const QSize frame(16, 48);
+  if (screen == nullptr) return preferred;
+  return preferred.boundedTo(screen->availableGeometry().size() - frame);
+}
+
 }  // namespace
 
 TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, QWidget* parent)
@@ -44,11 +77,7 @@ TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, Q
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   layout->addWidget(table_, 1);
 
-  auto* chart = new QLabel(this);
-  chart->setObjectName(QStringLiteral("ForecastChart"));
-  chart->setAlignment(Qt::AlignCenter);
-  chart->setPixmap(QPixmap::fromImage(ForecastChart(forecast, QSize(900, 430))));
-  layout->addWidget(chart);
+  layout->addWidget(new ChartLabel(forecast, this), 1);
 
   auto* notes = new QLabel(this);
   notes->setObjectName(QStringLiteral("ForecastNotes"));
@@ -64,7 +93,7 @@ TForecastForm::TForecastForm(const Forecast& forecast, const QString& journal, Q
   layout->addWidget(buttons);
 
   FillTable(forecast);
-  resize(940, 760);
+  resize(WindowSize(screen()));
 }
 
 void TForecastForm::FillTable(const Forecast& forecast) {

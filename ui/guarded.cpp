@@ -1,8 +1,11 @@
 #include "ui/guarded.h"
 
+#include <QString>
 #include <exception>
 
+#include "engine/texts.h"
 #include "platform/message_box.h"
+#include "ui/qt_text.h"
 
 namespace velnor::ui {
 
@@ -10,10 +13,11 @@ void Guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    platform::ShowMessageBox(e.what(), "Velnor7", platform::MbButtons::Ok, platform::MbIcon::Error);
-  } catch (...) {
-    platform::ShowMessageBox("Unknown failure", "Velnor7", platform::MbButtons::Ok,
+    platform::ShowMessageBox(e.what(), kBoxCaption, platform::MbButtons::Ok,
                              platform::MbIcon::Error);
+  } catch (...) {
+    platform::ShowMessageBox(ToModuleText(QStringLiteral("Неизвестная ошибка")), kBoxCaption,
+                             platform::MbButtons::Ok, platform::MbIcon::Error);
   }
 }
 

@@ -1,6 +1,7 @@
 // Event handlers of the dialogs run guarded: a failure must not unwind
-// through Qt's event loop. It is reported in the standard error box, as the
-// user-interface framework reports a failed handler, and the dialog goes on.
+// through Qt's event loop. It is reported in an error box captioned as the
+// module's other boxes ("Бонусы и скидки"), with the exception's text (CP1251)
+// or "Неизвестная ошибка" for a throw of anything else, and the dialog goes on.
 #pragma once
 
 #include <functional>

@@ -1,8 +1,13 @@
 #include "ui/qt_message_box.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <utility>
 #include <vector>
 
@@ -72,6 +77,23 @@ QString BoxText(const std::string& cp1251) {
   return text;
 }
 
+// A window manager cuts a caption wider than its title bar's room
+// ("Бонусы…скидки"). The box is made at least as wide as the caption in a
+// bold title font, with room for the window icon and three frame buttons.
+// QMessageBox fixes its own size from its layout's minimum when it is shown
+// (setMinimumWidth is overridden there), so the width goes in as a spacer
+// across the layout's bottom.
+void KeepCaptionWhole(QMessageBox& box) {
+  constexpr int kFrameButtonsRoom = 120;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kFrameButtonsRoom;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
@@ -82,6 +104,7 @@ MbResult QtMessageBoxer::Show(const platform::MessageBoxRequest& request) {
   QMessageBox box(IconOf(request.icon), BoxText(request.caption), BoxText(request.text),
                   QMessageBox::NoButton, owner);
   box.setTextFormat(Qt::PlainText);
+  KeepCaptionWhole(box);
   const auto buttons = ButtonsOf(request.buttons);
   for (const auto& [button, answer] : buttons) box.addButton(button)->setText(CaptionOf(button));
   const MbResult defaultAnswer = platform::DefaultAnswer(request);

@@ -98,25 +98,30 @@ std::vector<std::string> MemoLines(const QPlainTextEdit& memo) {
   return lines;
 }
 
-// What ItemsFromStrings appends to a line it cannot read.
-const QString kUnreadableMark = QStringLiteral(" : Error");
-
-// The 0-based numbers of the memo's lines that carry the unreadable mark.
-std::vector<int> UnreadableLines(const QPlainTextEdit& memo) {
-  const std::vector<std::string> lines = MemoLines(memo);
-  std::vector<int> unreadable;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (FromModuleText(lines[i]).endsWith(kUnreadableMark))
-      unreadable.push_back(static_cast<int>(i));
+// The length of the mark ItemsFromStrings leaves at the end of a threshold
+// line it takes no row from (kErrorMark, kExistsMark); 0 for any other line.
+qsizetype MarkLength(const std::string& line) {
+  for (const std::string* mark : {&kErrorMark, &kExistsMark}) {
+    if (line.ends_with(*mark)) return static_cast<qsizetype>(mark->size());
   }
-  return unreadable;
+  return 0;
+}
+
+// The 0-based numbers of the memo's marked lines.
+std::vector<int> MarkedLines(const QPlainTextEdit& memo) {
+  const std::vector<std::string> lines = MemoLines(memo);
+  std::vector<int> marked;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (MarkLength(lines[i]) > 0) marked.push_back(static_cast<int>(i));
+  }
+  return marked;
 }
 
 // The operator's text of a marked line, numbered from 1 as the operator
 // counts lines.
 QString NumberedLine(const QPlainTextEdit& memo, int line) {
   QString text = memo.document()->findBlockByNumber(line).text();
-  text.chop(kUnreadableMark.size());
+  text.chop(MarkLength(ToModuleText(text)));
   return QStringLiteral("%1: %2").arg(line + 1).arg(text);
 }
 
@@ -269,6 +274,11 @@ void TfmItemConfig::PrepareEdit(int ruleIndex, CDiscountList& ruleList) {
   if (ruleIndex_ < 0) {
     paymentCombo_->setCurrentIndex(0);
     OfferSubPayments();
+    // The inputs hidden behind the all-day and every-day boxes start from the
+    // whole day and every weekday, not from the rule edited before.
+    beginTime_->setTime(QTime(0, 0));
+    endTime_->setTime(QTime(23, 59));
+    for (QCheckBox* box : weekdayChecks_) box->setChecked(true);
     allDayCheck_->setChecked(true);
     EnableTimeWindow();
     fuelCombo_->setCurrentIndex(0);
@@ -404,7 +414,7 @@ void TfmItemConfig::DeleteSelectedDate() {
 void TfmItemConfig::StoreRule() {
   try {
     std::unique_ptr<CDiscount> rule = RuleFromControls();
-    if (RefuseUnreadableLines()) return;
+    if (RefuseMarkedLines()) return;
     switch (ruleList_->Store(rule, ruleIndex_)) {
       case CDiscountList::kStored:
         datesBinding_->ClearDates();
@@ -421,20 +431,19 @@ void TfmItemConfig::StoreRule() {
   }
 }
 
-bool TfmItemConfig::RefuseUnreadableLines() {
-  const std::vector<int> unreadable = UnreadableLines(*thresholdEdit_);
-  if (unreadable.empty()) return false;
+bool TfmItemConfig::RefuseMarkedLines() {
+  const std::vector<int> marked = MarkedLines(*thresholdEdit_);
+  if (marked.empty()) return false;
   QStringList text;
-  text << (unreadable.size() == 1 ? QStringLiteral("Не удалось прочитать строку порогов:")
-                                  : QStringLiteral("Не удалось прочитать строки порогов:"));
-  for (int line : unreadable) text << NumberedLine(*thresholdEdit_, line);
-  text << (unreadable.size() == 1
+  text << (marked.size() == 1 ? QStringLiteral("Не удалось прочитать строку порогов:")
+                              : QStringLiteral("Не удалось прочитать строки порогов:"));
+  for (int line : marked) text << NumberedLine(*thresholdEdit_, line);
+  text << (marked.size() == 1
                ? QStringLiteral("Исправьте или удалите её: правило не сохранено.")
                : QStringLiteral("Исправьте или удалите их: правило не сохранено."));
-  platform::ShowMessageBox(ToModuleText(text.join(QLatin1Char('\n'))),
-                           ToModuleText(QStringLiteral("Бонусы и скидки")), MbButtons::Ok,
-                           MbIcon::Warning);
-  QTextCursor cursor(thresholdEdit_->document()->findBlockByNumber(unreadable.front()));
+  platform::ShowMessageBox(ToModuleText(text.join(QLatin1Char('\n'))), kBoxCaption,
+                           MbButtons::Ok, MbIcon::Warning);
+  QTextCursor cursor(thresholdEdit_->document()->findBlockByNumber(marked.front()));
   cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
   thresholdEdit_->setTextCursor(cursor);
   thresholdEdit_->setFocus(Qt::OtherFocusReason);

@@ -63,7 +63,7 @@ private slots:
   void AddDate();
   void DeleteSelectedDate();
   // "OK": stores the rule the controls describe and closes, unless a
-  // threshold line cannot be read or the list refuses the rule.
+  // threshold line is marked or the list refuses the rule.
   void StoreRule();
   // "Отмена": asks when there are changes, then closes.
   void CancelEditing();
@@ -84,11 +84,11 @@ private:
   // The rule the controls describe; the threshold lines are rewritten in
   // normal form or marked on the way.
   std::unique_ptr<CDiscount> RuleFromControls();
-  // After RuleFromControls: when a threshold line is marked unreadable, says
-  // which (the marks stay in the memo, the first such line is selected) and
-  // returns true, so that nothing is stored and the operator's line is not
-  // lost; false when every line was read.
-  bool RefuseUnreadableLines();
+  // After RuleFromControls: when a threshold line is marked (unreadable, or a
+  // level already there), says which (the marks stay in the memo, the first
+  // such line is selected) and returns true, so that nothing is stored and
+  // the operator's line does not vanish; false when every line gave a row.
+  bool RefuseMarkedLines();
   // The module's payment catalogue; raises before the host's Init.
   const CPayment& Catalogue() const;
   const CPaymentItem& PaymentItemOf(const QString& name) const;

@@ -61,6 +61,9 @@ using velnor::testing::FakeHost;
 using velnor::testing::MakeRule;
 using velnor::testing::SubType;
 
+// The thousands separator of money text (CP1251).
+#define NBSP "\xA0"
+
 std::string Utf8(std::u8string_view text) { return std::string(text.begin(), text.end()); }
 
 long double Price(const char* fuel, uint8_t) {
@@ -118,7 +121,7 @@ protected:
     list.Append(std::move(rule));
   }
 
-  static std::vector<JournalSale> Journal(const std::u8string& text) {
+  static SalesJournal Journal(const std::u8string& text) {
     std::istringstream in(Utf8(text));
     return ParseSalesJournal(in, "week.csv");
   }
@@ -138,18 +141,36 @@ protected:
   platform::RecordingMessageBoxer boxes;
 };
 
+TEST(RoublesTextTest, GroupsThousandsAndRoundsHalvesAwayFromZero) {
+  const struct {
+    int64_t kopecks;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {5, 2, "0.05"},
+      {99999, 2, "999.99"},
+      {100000, 2, "1" NBSP "000.00"},
+      {-123456789, 2, "-1" NBSP "234" NBSP "567.89"},
+      {123450, 0, "1" NBSP "235"},
+      {-123450, 0, "-1" NBSP "235"},
+      {1000000000, 0, "10" NBSP "000" NBSP "000"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RoublesText(c.kopecks, c.decimals), c.text) << c.kopecks << "/" << c.decimals;
+}
+
 TEST_F(ForecastTest, GivesTheHandWorkedFiguresPerPaymentAndFuelAndInTotal) {
   const Forecast forecast = MakeForecast(Journal(kJournal), current, fresh);
   std::vector<std::string> rows;
   for (const ForecastRow& row : forecast.rows) rows.push_back(Line(ForecastCells(row)));
-  EXPECT_THAT(rows, ElementsAre("0|Наличные|А-92|2|60.00|3000.00|80.00|30.00|-50.00",
+  EXPECT_THAT(rows, ElementsAre("0|Наличные|А-92|2|60.00|3" NBSP "000.00|80.00|30.00|-50.00",
                                 "0|Наличные|А-95|1|10.33|619.98|12.40|18.60|6.20",
                                 "1|Терминал|А-92|1|10.00|500.00|15.00|15.00|0.00",
-                                "4|Ведомость +|А-92|2|55.00|2750.00|30.00|95.00|65.00",
+                                "4|Ведомость +|А-92|2|55.00|2" NBSP "750.00|30.00|95.00|65.00",
                                 "5|Мерник|А-92|1|10.00|500.00|0.00|0.00|0.00",
                                 "5|Мерник|ДТ|1|0.05|2.51|0.00|0.00|0.00"));
   EXPECT_EQ(Line(ForecastTotalCells(forecast.total)),
-            "|Итого||8|145.38|7372.49|137.40|158.60|21.20");
+            "|Итого||8|145.38|7" NBSP "372.49|137.40|158.60|21.20");
   EXPECT_EQ(forecast.total.millilitres, 145383);
 
   std::vector<std::string> payments;
@@ -164,7 +185,7 @@ TEST_F(ForecastTest, GivesTheHandWorkedFiguresPerPaymentAndFuelAndInTotal) {
 
 TEST_F(ForecastTest, JudgesAtTheSalesMomentsAndLeavesTheClockAsItWas) {
   // The night sale alone: only the rules in force hold at 22:30.
-  const std::vector<JournalSale> sales = Journal(
+  const SalesJournal sales = Journal(
       u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
       u8"2026-12-14 22:30:00,0,А-92,40,40,1940,,0\n");
   EXPECT_EQ(MakeForecast(sales, current, fresh).total.discountNew, 0);
@@ -215,7 +236,7 @@ TEST_F(ForecastTest, APriceAboveTheBaseGivesANegativeDiscount) {
   EXPECT_EQ(Line(ForecastTotalCells(forecast.total)), "|Итого||1|10.33|516.65|-5.17|-5.17|0.00");
 }
 
-TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
+TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesFileAndLine) {
   context.hostOwnPrice = [](const char*, int32_t, int32_t) -> long double {
     throw Exception("the till is offline");
   };
@@ -223,7 +244,7 @@ TEST_F(ForecastTest, AFailingHostCallbackNamesTheSalesLine) {
     MakeForecast(Journal(kJournal), current, fresh);
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
-    EXPECT_STREQ(e.what(), "sale of line 6: the till is offline");
+    EXPECT_STREQ(e.what(), "week.csv:6: the till is offline");
   }
   EXPECT_FALSE(context.testClockSet);
 }
@@ -235,11 +256,12 @@ TEST_F(ForecastTest, ReplaysTextFieldsAsWrittenThroughThePerSaleQuery) {
   const std::vector<JournalSale> sales =
       Journal(u8"moment,code,fuel,litres,quantity,amount,subtype,ka\n"
               u8"2026-12-14 10:00:00,4,А-92,30,30,1470, Альфа,1\n"
-              u8"2026-12-14 10:00:00,4,А-92,30,30,1470,Альфа,1\n");
+              u8"2026-12-14 10:00:00,4,А-92,30,30,1470,Альфа,1\n")
+          .sales;
   ASSERT_EQ(sales[0].subType, " Альфа");
   std::vector<int64_t> forecast, queried;
   for (const JournalSale& sale : sales) {
-    forecast.push_back(MakeForecast({sale}, current, fresh).total.discountNow);
+    forecast.push_back(MakeForecast({"week.csv", {sale}}, current, fresh).total.discountNow);
     TestClockScope clock(context);
     clock.Set(sale.moment);
     const long double price = SalePrice(current, sale.code, 0, sale.fuel, sale.quantity,
@@ -261,12 +283,12 @@ TEST_F(ForecastTest, ACodeListedTwiceIsNamedAfterItsFirstEntry) {
   EXPECT_EQ(forecast.payments[0].payment, "Наличные");
   EXPECT_EQ(forecast.rows[0].payment, "Наличные");
   EXPECT_EQ(Line(ForecastCells(forecast.rows[0])),
-            "0|Наличные|А-92|2|60.00|3000.00|80.00|30.00|-50.00");
+            "0|Наличные|А-92|2|60.00|3" NBSP "000.00|80.00|30.00|-50.00");
 }
 
 // Sales within the journal's limits whose money or totals go past what the
-// forecast counts are named by their line, not summed wrongly.
-TEST_F(ForecastTest, MoneyPastItsCountNamesTheSalesLine) {
+// forecast counts are named by their file and line, not summed wrongly.
+TEST_F(ForecastTest, MoneyPastItsCountNamesTheSalesFileAndLine) {
   const struct {
     const char* fault;
     std::u8string journal;
@@ -274,11 +296,11 @@ TEST_F(ForecastTest, MoneyPastItsCountNamesTheSalesLine) {
   } cases[] = {
       {"one sale's money at the base price",
        u8"2026-12-14 12:00:00,5,А-92,9000000000000000,0,0,,0\n",
-       "sale of line 2: the money 4.5E17 goes past a 64-bit count of kopecks"},
+       "week.csv:2: сумма 4.5E17 не помещается в 64-битный счёт копеек"},
       {"two sales' money in total",
        u8"2026-12-14 12:00:00,5,А-92,1000000000000000,0,0,,0\n"
        u8"2026-12-14 12:00:00,5,А-92,1000000000000000,0,0,,0\n",
-       "sale of line 3: the forecast's totals go past 64-bit counts of kopecks and millilitres"},
+       "week.csv:3: итоги прогноза не помещаются в 64-битные счета копеек и миллилитров"},
   };
   for (const auto& c : cases) {
     try {

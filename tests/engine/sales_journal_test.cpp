@@ -1,5 +1,5 @@
 // The sales journal reader: good journals read field by field, and every kind
-// of bad line named with its file and line. Journal text is UTF-8 (u8
+// of bad line named with its file and line, in Russian. Journal text is UTF-8 (u8
 // literals); what the reader hands out is CP1251.
 #include "engine/sales_journal.h"
 
@@ -24,7 +24,7 @@ const char* kHeader = "moment,code,fuel,litres,quantity,amount,subtype,ka\n";
 
 std::vector<JournalSale> Parse(const std::string& text) {
   std::istringstream in(text);
-  return ParseSalesJournal(in, "week.csv");
+  return ParseSalesJournal(in, "week.csv").sales;
 }
 
 TEST(SalesJournalTest, ReadsEveryColumnOfAGoodJournal) {
@@ -69,73 +69,75 @@ TEST(SalesJournalTest, BadLinesAreNamedWithFileLineAndFault) {
     std::string text;
     const char* message;
   } cases[] = {
-      {"no header at all", "", "week.csv:1: the journal has no header line"},
+      {"no header at all", "", "week.csv:1: в журнале нет строки заголовка"},
       {"a column missing from the header", "moment,code,fuel,litres,quantity,amount,ka\n",
-       "week.csv:1: the header line lacks the column(s) subtype; a journal's header names "
+       "week.csv:1: в строке заголовка нет колонок: subtype; заголовок журнала называет "
        "moment,code,fuel,litres,quantity,amount,subtype,ka"},
       {"a column named twice", "moment,code,fuel,litres,quantity,amount,subtype,ka,Code\n",
-       "week.csv:1: the header names column code twice"},
+       "week.csv:1: заголовок дважды называет колонку code"},
       {"too few fields", std::string(kHeader) + "2026-12-07 08:15:00,0,A,1,1,1,\n",
-       "week.csv:2: 7 fields where the header names 8"},
+       "week.csv:2: полей 7, а заголовок называет 8"},
       {"a decimal comma", SaleLine("A,1,5,1,1,,0"),
-       "week.csv:2: 9 fields where the header names 8"},
+       "week.csv:2: полей 9, а заголовок называет 8"},
       {"a moment of another form", std::string(kHeader) + "07.12.2026 08:15,0,A,1,1,1,,0\n",
-       "week.csv:2: moment: '07.12.2026 08:15' is not of the form 2026-12-07 08:15:00"},
+       "week.csv:2: moment: '07.12.2026 08:15' не в виде 2026-12-07 08:15:00"},
       {"a day the calendar lacks", std::string(kHeader) + "2026-02-30 08:15:00,0,A,1,1,1,,0\n",
-       "week.csv:2: moment: '2026-02-30 08:15:00' is no date and time of the calendar"},
+       "week.csv:2: moment: '2026-02-30 08:15:00': такой даты и времени нет в календаре"},
       {"an hour past 23", std::string(kHeader) + "2026-12-07 24:00:00,0,A,1,1,1,,0\n",
-       "week.csv:2: moment: '2026-12-07 24:00:00' is no date and time of the calendar"},
+       "week.csv:2: moment: '2026-12-07 24:00:00': такой даты и времени нет в календаре"},
       {"a code that is no integer", std::string(kHeader) + "2026-12-07 08:15:00,4a,A,1,1,1,,0\n",
-       "week.csv:2: code: '4a' is not an integer payment code"},
+       "week.csv:2: code: '4a' не целый код вида оплаты"},
       {"a code beyond 32 bits",
        std::string(kHeader) + "2026-12-07 08:15:00,4294967296,A,1,1,1,,0\n",
-       "week.csv:2: code: '4294967296' is not an integer payment code"},
+       "week.csv:2: code: '4294967296' не целый код вида оплаты"},
       {"negative litres", SaleLine("A,-1,1,1,,0"),
-       "week.csv:2: litres: '-1' is not a number of 0 or more (decimal point)"},
+       "week.csv:2: litres: '-1' не число от 0 и больше (с десятичной точкой)"},
       {"an empty amount", SaleLine("A,1,1,,,0"),
-       "week.csv:2: amount: '' is not a number of 0 or more (decimal point)"},
+       "week.csv:2: amount: '' не число от 0 и больше (с десятичной точкой)"},
       {"a quantity in words", SaleLine("A,1,ten,1,,0"),
-       "week.csv:2: quantity: 'ten' is not a number of 0 or more (decimal point)"},
+       "week.csv:2: quantity: 'ten' не число от 0 и больше (с десятичной точкой)"},
       {"litres past any counter", SaleLine("A,1e30,1,1,,0"),
-       "week.csv:2: litres: '1e30' is more than the engine counts (thousandths in 64 bits: at "
-       "most 9223372036854775.807)"},
+       "week.csv:2: litres: '1e30' больше, чем считает модуль (тысячные в 64 битах: не больше "
+       "9223372036854775.807)"},
       {"litres one thousandth past the engine's count", SaleLine("A,9223372036854775.808,1,1,,0"),
-       "week.csv:2: litres: '9223372036854775.808' is more than the engine counts (thousandths "
-       "in 64 bits: at most 9223372036854775.807)"},
+       "week.csv:2: litres: '9223372036854775.808' больше, чем считает модуль (тысячные в 64 "
+       "битах: не больше 9223372036854775.807)"},
       {"a quantity past the engine's count", SaleLine("A,1, 1e16 ,1,,0"),
-       "week.csv:2: quantity: '1e16' is more than the engine counts (thousandths in 64 bits: at "
-       "most 9223372036854775.807)"},
+       "week.csv:2: quantity: '1e16' больше, чем считает модуль (тысячные в 64 битах: не "
+       "больше 9223372036854775.807)"},
       {"an amount past the money type", SaleLine("A,1,1,922337203685477.5808,,0"),
-       "week.csv:2: amount: '922337203685477.5808' is more than the money type holds (at most "
+       "week.csv:2: amount: '922337203685477.5808' больше, чем вмещает денежный тип (не больше "
        "922337203685477.5807)"},
       {"an amount of infinity", SaleLine("A,1,1,1e5000,,0"),
-       "week.csv:2: amount: '1e5000' is not a number of 0 or more (decimal point)"},
+       "week.csv:2: amount: '1e5000' не число от 0 и больше (с десятичной точкой)"},
       {"a KA mark other than 0 or 1", SaleLine("A,1,1,1,,yes"),
-       "week.csv:2: ka: 'yes' is neither 0 nor 1"},
+       "week.csv:2: ka: 'yes' не 0 и не 1"},
       {"an empty fuel", SaleLine(",1,1,1,,0"),
-       "week.csv:2: fuel: empty; every sale names its fuel grade"},
+       "week.csv:2: fuel: пусто, а у каждой продажи есть марка ГСМ"},
       {"a fuel outside CP1251", SaleLine(Utf8(u8"燃料,1,1,1,,0")),
-       "week.csv:2: fuel: Character U+71C3 at byte 0 has no Windows-1251 form"},
+       "week.csv:2: fuel: '?" "?': знаки вне кодировки Windows-1251 или неверный UTF-8 (на их "
+       "месте ?)"},
       {"a NUL byte in the fuel", SaleLine("A\0-92,1,1,1,,0"s),
-       "week.csv:2: fuel: holds the control character 0x00 at byte 2 of the field"},
+       "week.csv:2: fuel: управляющий знак 0x00 в байте 2 поля"},
       {"a tab in the fuel", SaleLine("A\t92,1,1,1,,0"),
-       "week.csv:2: fuel: holds the control character 0x09 at byte 2 of the field"},
+       "week.csv:2: fuel: управляющий знак 0x09 в байте 2 поля"},
       {"a NUL byte in a quoted sub-type", SaleLine("A,1,1,1,\"Alfa\0\",0"s),
-       "week.csv:2: subtype: holds the control character 0x00 at byte 5 of the field"},
+       "week.csv:2: subtype: управляющий знак 0x00 в байте 5 поля"},
       {"a lone carriage return in the sub-type", SaleLine("A,1,1,1,Al\rfa,0"),
-       "week.csv:2: subtype: holds the control character 0x0D at byte 3 of the field"},
+       "week.csv:2: subtype: управляющий знак 0x0D в байте 3 поля"},
       {"a DEL byte in the sub-type", SaleLine("A,1,1,1,Alfa\x7F,0"),
-       "week.csv:2: subtype: holds the control character 0x7F at byte 5 of the field"},
+       "week.csv:2: subtype: управляющий знак 0x7F в байте 5 поля"},
       {"a quote never closed", SaleLine("A,1,1,1,\"Alfa,0"),
-       "week.csv:2: a quoted field is not closed on its line"},
+       "week.csv:2: поле в кавычках не закрыто до конца строки"},
       {"text after a closing quote", SaleLine("A,1,1,1,\"Alfa\"x,0"),
-       "week.csv:2: text follows the closing quote of a field"},
+       "week.csv:2: за закрывающей кавычкой поля идёт текст"},
       {"a stray quote", SaleLine("A,1,1,1,Al\"fa,0"),
-       "week.csv:2: a quote inside an unquoted field (quote the whole field, \"\" for a quote)"},
+       "week.csv:2: кавычка внутри поля без кавычек (возьмите поле в кавычки, кавычка в нём: "
+       "\"\")"},
       {"the fault on a later line",
        std::string(kHeader) +
            "2026-12-07 08:15:00,0,A,1,1,1,,0\n\n2026-12-07 08:16:00,0,A,x,1,1,,0\n",
-       "week.csv:4: litres: 'x' is not a number of 0 or more (decimal point)"},
+       "week.csv:4: litres: 'x' не число от 0 и больше (с десятичной точкой)"},
   };
   for (const auto& c : cases) {
     try {
@@ -176,7 +178,7 @@ TEST(SalesJournalTest, AMissingFileOrADirectoryIsNamed) {
       ReadSalesJournal(path);
       ADD_FAILURE() << path << " read without an error";
     } catch (const Exception& e) {
-      EXPECT_THAT(e.what(), HasSubstr(path.string() + ": no sales journal there"));
+      EXPECT_THAT(e.what(), HasSubstr(path.string() + ": журнала продаж там нет"));
     }
   }
 }
@@ -186,7 +188,9 @@ TEST(SalesJournalTest, ReadsAJournalFile) {
   const auto file = temp.Path() / "week.csv";
   velnor::testing::WriteFileBytes(file,
                                   std::string(kHeader) + "2026-12-07 08:15:00,9,A,1,2,3,,0\n");
-  const std::vector<JournalSale> sales = ReadSalesJournal(file);
+  const SalesJournal journal = ReadSalesJournal(file);
+  EXPECT_EQ(journal.Place(7), file.string() + ":7");
+  const std::vector<JournalSale>& sales = journal.sales;
   ASSERT_EQ(sales.size(), 1u);
   EXPECT_EQ(sales[0].code, 9);
   EXPECT_EQ(sales[0].quantity, 2);

@@ -61,7 +61,7 @@ TEST(MessageText, ReadsAsWrittenWithQuestionMarksForWhatCp1251CannotHold) {
                                     "2026-12-07 " HAN ",1,x,1,1,1,,0\n");
          ParseSalesJournal(journal, "week.csv");
        },
-       "moment: '2026-12-07 ?' is not of the form"},
+       "week.csv:2: moment: '2026-12-07 ?' "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

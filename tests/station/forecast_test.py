@@ -34,11 +34,11 @@ JOURNAL = """moment,code,fuel,litres,quantity,amount,subtype,ka
 2026-12-14 09:00:00,0,А-95,10.333,10.333,607.58,,0
 """
 TABLE = [
-    "0 Наличные А-92 2 60.00 3000.00 80.00 30.00 -50.00",
+    "0 Наличные А-92 2 60.00 3 000.00 80.00 30.00 -50.00",
     "0 Наличные А-95 1 10.33 619.98 12.40 18.60 6.20",
     "1 Терминал А-92 1 10.00 500.00 15.00 15.00 0.00",
-    "4 Ведомость + А-92 1 30.00 1500.00 30.00 45.00 15.00",
-    "Итого 5 110.33 5619.98 137.40 108.60 -28.80",
+    "4 Ведомость + А-92 1 30.00 1 500.00 30.00 45.00 15.00",
+    "Итого 5 110.33 5 619.98 137.40 108.60 -28.80",
 ]
 TITLES = ("Код Вид оплаты ГСМ Продаж Литры По базовой цене Скидка сейчас "
           "Скидка с новыми правилами Разница")
@@ -90,7 +90,7 @@ class ForecastTest(unittest.TestCase):
         with open(other, "w", encoding="cp1251", newline="") as f:
             f.write(rule_file_text(IN_FORCE))
         rows = table(self.station.ok("forecast", self.journal, "--rules", other))
-        self.assertEqual(rows[-1], "Итого 5 110.33 5619.98 137.40 137.40 0.00")
+        self.assertEqual(rows[-1], "Итого 5 110.33 5 619.98 137.40 137.40 0.00")
 
     def test_chart_is_a_png_picture(self):
         chart = os.path.join(self.station.dir, "forecast.png")
@@ -134,17 +134,17 @@ class ForecastTest(unittest.TestCase):
         cases = [
             ("a quantity past the engine's count", JOURNAL.replace(",40,40,", ",40,1e30,"),
              [self.journal], 1,
-             r"journal\.csv:3: quantity: '1e30' is more than the engine counts"),
+             r"journal\.csv:3: quantity: '1e30' больше, чем считает модуль"),
             ("litres whose money goes past its count",
              JOURNAL.replace(",40,40,", ",9000000000000000,40,"), [self.journal], 1,
-             r"journal\.csv: sale of line 3: the money 4\.5E17 goes past a 64-bit count"),
+             r"journal\.csv:3: сумма 4\.5E17 не помещается в 64-битный счёт копеек"),
             ("a bad journal line", bad_journal, [self.journal], 1,
-             r"journal\.csv:3: litres: 'x' is not a number of 0 or more"),
+             r"journal\.csv:3: litres: 'x' не число от 0 и больше"),
             ("a NUL byte in a fuel", JOURNAL.replace(",1,А-92,", ",1,А-\0" + "92,"),
              [self.journal], 1,
-             r"journal\.csv:5: fuel: holds the control character 0x00 at byte 4 of the field"),
+             r"journal\.csv:5: fuel: управляющий знак 0x00 в байте 4 поля"),
             ("no journal file", JOURNAL, [os.path.join(self.station.dir, "none.csv")], 1,
-             r"none\.csv: no sales journal there"),
+             r"none\.csv: журнала продаж там нет"),
             ("no rules file", JOURNAL, [self.journal, "--rules", "/nonexistent/new.ini"], 1,
              r"/nonexistent/new\.ini"),
             ("a chart that cannot be written", JOURNAL, [self.journal, "--chart", chart], 1,

@@ -1019,7 +1019,7 @@ TEST_F(ConfigDialogTest, ForecastShowsTheTableAndChartOfTheChosenJournal) {
   EXPECT_THAT(titles, ElementsAre(Q("Код"), Q("Вид оплаты"), Q("ГСМ"), Q("Продаж"), Q("Литры"),
                                   Q("По базовой цене"), Q("Скидка сейчас"),
                                   Q("Скидка с новыми правилами"), Q("Разница")));
-  EXPECT_THAT(total, ElementsAre(Q(""), Q("Итого"), Q(""), Q("2"), Q("40.00"), Q("2000.00"),
+  EXPECT_THAT(total, ElementsAre(Q(""), Q("Итого"), Q(""), Q("2"), Q("40.00"), Q("2\u00A0000.00"),
                                  Q("40.00"), Q("100.00"), Q("60.00")));
   EXPECT_TRUE(chartDrawn);
   EXPECT_TRUE(boxes.Boxes().empty());

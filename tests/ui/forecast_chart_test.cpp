@@ -8,6 +8,7 @@
 #include <QImage>
 #include <chrono>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -90,6 +91,58 @@ TEST(ForecastChartTest, WithoutAnyDiscountOnlyTheLegendIsColoured) {
   EXPECT_EQ(BarPixels(image, kForecastNowColour), 0);
   EXPECT_EQ(BarPixels(image, kForecastNewColour), 0);
   EXPECT_GT(LowestRow(image, kForecastNowColour), 0);  // the legend's square
+}
+
+// Payment types whose values are long against their bars: a dozen of them,
+// by turns of nine and seven digits.
+Forecast CrowdedPayments() {
+  std::vector<ForecastRow> payments;
+  for (int32_t code = 0; code < 12; ++code) {
+    const int64_t large = 98765432100 + code, small = code % 2 == 0 ? 1234567800 : 98765432000;
+    payments.push_back(Payment(code, "Карта", code % 3 == 0 ? small : large, large));
+  }
+  return WithPayments(std::move(payments));
+}
+
+TEST(ForecastChartTest, BarValuesNeverMeetAndTheSmallerOfAPairGivesWayFirst) {
+  const struct {
+    const char* what;
+    Forecast forecast;
+    QSize size;
+    bool everyValue;  // every value written
+  } cases[] = {
+      {"two payment types on the default picture",
+       WithPayments({Payment(0, "Наличные", 10000, 20000), Payment(2, "Товарные карты", 5000, 0)}),
+       QSize(1000, 560), true},
+      {"a dozen long values on the default picture", CrowdedPayments(), QSize(1000, 560), false},
+      {"a dozen long values on the least picture", CrowdedPayments(),
+       ForecastChartMinimumSize(CrowdedPayments()), false},
+      {"a dozen long values on a poster", CrowdedPayments(), QSize(4000, 1000), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<ForecastChartLabel> labels = ForecastChartLabels(c.forecast, c.size);
+    ASSERT_FALSE(labels.empty());
+    const QRect picture(QPoint(0, 0), c.size);
+    std::map<int, std::vector<const ForecastChartLabel*>> byPayment;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_TRUE(picture.contains(labels[i].rect)) << labels[i].text.toStdString();
+      for (size_t j = i + 1; j < labels.size(); ++j)
+        EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))
+            << labels[i].text.toStdString() << " meets " << labels[j].text.toStdString();
+      byPayment[labels[i].payment].push_back(&labels[i]);
+    }
+    if (c.everyValue) {
+      EXPECT_EQ(labels.size(), 2 * c.forecast.payments.size());
+    }
+    // A pair with one value written shows its larger one.
+    for (const auto& [payment, shown] : byPayment) {
+      const ForecastFigures& figures = c.forecast.payments[static_cast<size_t>(payment)].figures;
+      if (shown.size() == 1 && figures.discountNow != figures.discountNew) {
+        EXPECT_EQ(shown[0]->fresh, figures.discountNew > figures.discountNow) << payment;
+      }
+    }
+  }
 }
 
 // ForecastChart on a thread of its own, so that a drawing that never ends

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -141,6 +144,35 @@ TEST(QtMessageBoxerTest, LinesAndFlagsBecomeQtForms) {
   EXPECT_EQ(shown.text, QString::fromUtf8("Версия не совместима\nРекомендуется обновить\n\nСейчас"));
   EXPECT_TRUE(shown.onTop);
   EXPECT_EQ(shown.modality, Qt::ApplicationModal);
+}
+
+// A short message under a long caption: the box is wide enough for the
+// caption in a bold title font and the frame's icon and buttons beside it
+// (at least 100 pixels), whatever the message and the buttons.
+TEST(QtMessageBoxerTest, TheBoxIsWideEnoughForItsWholeCaption) {
+  const struct {
+    const char* caption;
+    const char* text;
+    MbButtons buttons;
+  } cases[] = {
+      {"Бонусы и скидки", "Готово", MbButtons::Ok},
+      {"Бонусы и скидки", "", MbButtons::YesNoCancel},
+      {"Пересечение временных интервалов в правилах новой конфигурации", "a", MbButtons::Ok},
+  };
+  QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  titleFont.setBold(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const QString caption = QString::fromUtf8(c.caption);
+    int width = 0;
+    ModalWatch watch([&](QWidget& modal) {
+      width = modal.width();
+      QTest::keyClick(&modal, Qt::Key_Escape);
+    });
+    QtMessageBoxer().Show({M(c.text), M(c.caption), c.buttons, MbIcon::Information});
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_GE(width, QFontMetrics(titleFont).horizontalAdvance(caption) + 100);
+  }
 }
 
 TEST(ScopedQtMessageBoxesTest, InstallsForItsLifetimeAndRestoresThePrevious) {

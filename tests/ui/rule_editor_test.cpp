@@ -30,6 +30,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/compare_time.h"
 #include "engine/discount_list.h"
 #include "engine/rule_builder.h"
 #include "engine/texts.h"
@@ -418,6 +419,31 @@ TEST_F(ItemConfigTest, NewRuleStartsWithTheDefaults) {
   EXPECT_THAT(boxes.Boxes(), IsEmpty());
 }
 
+// The time window and the weekdays behind the all-day and every-day boxes
+// of a new rule are the whole day and every weekday, whatever rule the
+// editor showed before.
+TEST_F(ItemConfigTest, ANewRuleOffersTheWholeDayAndEveryWeekdayBehindItsBoxes) {
+  AddRule(fresh, {.payment = 1, .begin = "08:00", .end = "12:30", .days = 0x21});
+  Prepare(0, fresh);
+  ASSERT_EQ(Picker("BegTime1")->time(), QTime(8, 0));
+  Click("CancelBtn");
+
+  Prepare(-1, fresh);
+  Click("AllTimeCB");
+  Click("cbEveryDay");
+  EXPECT_EQ(Picker("BegTime1")->time(), QTime(0, 0));
+  EXPECT_EQ(Picker("EndTime1")->time(), QTime(23, 59));
+  for (const char* name : {"cbPN", "cbVT", "cbSR", "cbCH", "cbPT", "cbSB", "cbVS"}) {
+    EXPECT_TRUE(Check(name)->isEnabled()) << name;
+    EXPECT_TRUE(Check(name)->isChecked()) << name;
+  }
+
+  Click("SaveBtn");  // the same rule as with both boxes ticked
+  ASSERT_EQ(fresh.Count(), 2);
+  EXPECT_TRUE(IsAllDay(fresh.Get(1)->m_BegTime, fresh.Get(1)->m_EndTime));
+  EXPECT_EQ(fresh.Get(1)->m_Days, kWeekdayBits);
+}
+
 TEST_F(ItemConfigTest, OkOnANewRuleAppendsTheRuleTheControlsDescribe) {
   AddRule(fresh, {.payment = 1, .gsm = "ДТ"});
   Prepare(-1, fresh);
@@ -616,6 +642,7 @@ TEST_F(ItemConfigTest, WeekdaysLoadAsTickedBoxesAndSaveAsTheirMask) {
 TEST_F(ItemConfigTest, TheOperatorsWeekdaysMakeTheMask) {
   Prepare(-1, fresh);
   Click("cbEveryDay");
+  for (const char* name : {"cbPN", "cbVT", "cbSR", "cbCH", "cbPT", "cbSB", "cbVS"}) Click(name);
   Click("SaveBtn");  // no day ticked
   ASSERT_EQ(fresh.Count(), 1);
   EXPECT_EQ(fresh.Get(0)->m_Days, 0);
@@ -630,24 +657,24 @@ TEST_F(ItemConfigTest, TheOperatorsWeekdaysMakeTheMask) {
 TEST_F(ItemConfigTest, AnOverlappingRuleIsRefusedAndTheEditorKeepsTheRewrittenLines) {
   const CDiscount& existing = AddRule(fresh, {.payment = 0, .gsm = "ВСЕ"});
   Prepare(-1, fresh);  // Ведомость +, ВСЕ, ВСЕ, all day: overlaps the existing rule
-  Memo()->setPlainText(Q("1=5%\n1=7%"));
+  Memo()->setPlainText(Q("1=5%\n2 = 7%"));
 
   Click("SaveBtn");
 
   EXPECT_THAT(ShownBoxes(), ElementsAre(Box("Пересечение временных интервалов.", "Error",
                                             MbButtons::Ok, MbIcon::Warning)));
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_EQ(Memo()->toPlainText(), Q("1.00 = 5.00%\n1=7% : Exists"));
+  EXPECT_EQ(Memo()->toPlainText(), Q("1.00 = 5.00%\n2.00 = 7.00%"));
   EXPECT_EQ(Days()->count(), 11);
   ASSERT_EQ(fresh.Count(), 1);
   EXPECT_EQ(fresh.Get(0), &existing);
   EXPECT_THAT(RowsOf(existing), IsEmpty());
 }
 
-// An unreadable line is the operator's row that would be lost: "OK" keeps the
-// editor open with the marked lines, says which they are and stores nothing.
-// A repeated level is no loss (its level has a row) and is saved as before.
-TEST_F(ItemConfigTest, AnUnreadableThresholdLineKeepsTheEditorOpenAndTheRuleAsItWas) {
+// A marked line, unreadable or repeating a level, is the operator's row that
+// would vanish: "OK" keeps the editor open with the marked lines, says which
+// they are and stores nothing.
+TEST_F(ItemConfigTest, AMarkedThresholdLineKeepsTheEditorOpenAndTheRuleAsItWas) {
   struct Case {
     const char* name;
     const char* typed;
@@ -661,8 +688,10 @@ TEST_F(ItemConfigTest, AnUnreadableThresholdLineKeepsTheEditorOpenAndTheRuleAsIt
   const Case cases[] = {
       {"good lines are saved", "1 = 5%\n10=1.5р\n100=2\n", true, "", nullptr, "",
        {{1, 5, dtPercent}, {10, 1.5L, dtMoney}, {100, 2, dtLitre}}},
-      {"a repeated level is saved without its line", "1=5%\n1=7%", true, "", nullptr, "",
-       {{1, 5, dtPercent}}},
+      {"a repeated level stops the save", "1=5%\n1=7%", false, "1.00 = 5.00%\n1=7% : Exists",
+       "Не удалось прочитать строку порогов:\n2: 1=7%\n"
+       "Исправьте или удалите её: правило не сохранено.",
+       "1=7% : Exists", before},
       {"a minus for the equals sign stops the save", "20.00 - 2%", false, "20.00 - 2% : Error",
        "Не удалось прочитать строку порогов:\n1: 20.00 - 2%\n"
        "Исправьте или удалите её: правило не сохранено.",
@@ -674,7 +703,7 @@ TEST_F(ItemConfigTest, AnUnreadableThresholdLineKeepsTheEditorOpenAndTheRuleAsIt
        "1,5 = 3% : Error", before},
       {"mixed lines name every unreadable one", "1=5%\n1,5 = 3%\n1=7%\nabc\n10 = 1р", false,
        "1.00 = 5.00%\n1,5 = 3% : Error\n1=7% : Exists\nabc : Error\n10.00 = 1.00р.",
-       "Не удалось прочитать строки порогов:\n2: 1,5 = 3%\n4: abc\n"
+       "Не удалось прочитать строки порогов:\n2: 1,5 = 3%\n3: 1=7%\n4: abc\n"
        "Исправьте или удалите их: правило не сохранено.",
        "1,5 = 3% : Error", before},
       {"an empty line between rows stops the save", "1=5%\n\n2=6%", false,
