@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -40,6 +41,8 @@
 namespace velnor::ui {
 namespace {
 
+// The client size that the controls' positions belong to.
+constexpr QSize kDesignedSize(906, 429);
 constexpr std::array<int, 5> kColumnWidths = {26, 98, 63, 100, 130};
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
@@ -97,8 +100,10 @@ TfmConfig::TfmConfig(CDiscountList& currentRules, CDiscountList& newRules, TfmIt
       editor_(editor),
       compare_(compare),
       testForm_(std::move(testForm)),
-      rowColours_(rowColours) {
+      rowColours_(rowColours),
+      stretch_(kDesignedSize) {
   CreateControls();
+  AnchorControls();
   RestoreColumnWidths();
   ConnectHandlers();
   FillViews();
@@ -110,7 +115,7 @@ void TfmConfig::CreateControls() {
   setObjectName(QStringLiteral("fmConfig"));
   setWindowTitle(QStringLiteral("Настройка бонусов и скидок"));
   setFont(FormFont());
-  resize(906, 429);
+  resize(kDesignedSize);
   setMinimumSize(700, 300);
   move(44, 186);
 
@@ -138,6 +143,37 @@ void TfmConfig::CreateControls() {
   saveButton_->setDefault(true);
   cancelButton_ =
       Place<QPushButton>(this, "CancelBtn", QStringLiteral("Отмена"), {814, 392, 83, 25});
+}
+
+void TfmConfig::AnchorControls() {
+  using enum Follow;
+  // The lists share the growth half and half and take all of the height;
+  // the buttons under a list keep to it, the dialog's own to its corners.
+  constexpr Anchors kLeftHalf = {kStay, kStay, kHalf, kStay};
+  constexpr Anchors kRightHalf = {kHalf, kStay, kAll, kStay};
+  constexpr Anchors kBottomLeft = {kStay, kAll, kStay, kAll};
+  constexpr Anchors kBottomRight = {kAll, kAll, kAll, kAll};
+  const std::pair<const char*, Anchors> anchors[] = {
+      {"lbDisc", kLeftHalf},
+      {"lbDisc2", kRightHalf},
+      {"DscList", {kStay, kStay, kHalf, kAll}},
+      {"DscList2", {kHalf, kStay, kAll, kAll}},
+      {"LoadFromFileBtn", kBottomLeft},
+      {"SaveToFileBtn", kBottomLeft},
+      {"CompareBtn", {kHalf, kAll, kHalf, kAll}},
+      {"AddBtn", kBottomRight},
+      {"EditBtn", kBottomRight},
+      {"DelBtn", kBottomRight},
+      {"Bevel1", {kStay, kAll, kAll, kAll}},
+      {"bu_test", kBottomLeft},
+      {"CheckBtn", kBottomLeft},
+      {"ForecastBtn", kBottomLeft},
+      {"SaveBtn", kBottomRight},
+      {"CancelBtn", kBottomRight},
+  };
+  for (const auto& [name, anchor] : anchors) {
+    stretch_.Add(findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly), anchor);
+  }
 }
 
 QTreeWidget* TfmConfig::CreateRuleView(const char* name, const QRect& geometry,
@@ -210,6 +246,11 @@ void TfmConfig::showEvent(QShowEvent* event) {
     activated_ = true;
     Guarded([this] { EnterNewListAtOpening(); });
   }
+}
+
+void TfmConfig::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  stretch_.Apply(event->size());
 }
 
 void TfmConfig::changeEvent(QEvent* event) {

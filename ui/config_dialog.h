@@ -14,6 +14,7 @@
 
 #include "engine/discount_list.h"
 #include "ui/row_colours.h"
+#include "ui/stretch_layout.h"
 
 class QEvent;
 class QItemSelection;
@@ -57,6 +58,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The lists share the growth of the dialog; see AnchorControls.
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
@@ -83,6 +86,8 @@ private slots:
 
 private:
   void CreateControls();
+  // How the controls follow the dialog's growth beyond its designed size.
+  void AnchorControls();
   // A list view drawn with the row text colours of `textColours`.
   QTreeWidget* CreateRuleView(const char* name, const QRect& geometry,
                               const std::vector<QRgb>& textColours);
@@ -152,6 +157,7 @@ private:
   QPushButton* cancelButton_;
   // The findings window, made on the first check and kept for the next.
   TfmRuleCheck* ruleCheck_ = nullptr;
+  StretchLayout stretch_;
 };
 
 }  // namespace velnor::ui

@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -254,6 +255,51 @@ TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
     QStringList titles;
     for (int c = 0; c < view->columnCount(); ++c) titles << view->headerItem()->text(c);
     EXPECT_THAT(titles, ElementsAre(Q("№"), Q("Вид оплаты"), Q("ГСМ"), Q("Период"), Q("Примечание")));
+  }
+}
+
+// The lists share what the dialog grows by, half and half across and all of it
+// down; the buttons under a list go with it, the dialog's own keep to its
+// bottom corners and the line stretches. Smaller than designed, and back at
+// the designed size, every control is where the form places it.
+TEST_F(ConfigDialogTest, TheListsGrowWithTheDialog) {
+  Open();
+  std::map<std::string, QRect> designed;
+  for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    designed[control->objectName().toStdString()] = control->geometry();
+  }
+  struct Case {
+    const char* name;
+    QSize size;
+    int leftWider, rightWider, taller;
+  };
+  const Case cases[] = {
+      {"wider and taller", {1106, 529}, 100, 100, 100},
+      {"wider by an odd width", {1107, 429}, 100, 101, 0},
+      {"only taller", {906, 700}, 0, 0, 271},
+      {"smaller than designed", {760, 320}, 0, 0, 0},
+      {"back at the designed size", {906, 429}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog->resize(c.size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->size() == c.size; }, 5000));
+    const int wider = c.leftWider + c.rightWider;
+    auto at = [&](const char* name) { return dialog->findChild<QWidget*>(name)->geometry(); };
+    auto was = [&](const char* name) { return designed.at(name); };
+    EXPECT_EQ(at("DscList"), was("DscList").adjusted(0, 0, c.leftWider, c.taller));
+    EXPECT_EQ(at("DscList2"), was("DscList2").adjusted(c.leftWider, 0, wider, c.taller));
+    EXPECT_EQ(at("lbDisc"), was("lbDisc").adjusted(0, 0, c.leftWider, 0));
+    EXPECT_EQ(at("lbDisc2"), was("lbDisc2").adjusted(c.leftWider, 0, wider, 0));
+    EXPECT_EQ(at("CompareBtn"), was("CompareBtn").translated(c.leftWider, c.taller));
+    EXPECT_EQ(at("Bevel1"), was("Bevel1").adjusted(0, c.taller, wider, c.taller));
+    for (const char* name : {"LoadFromFileBtn", "SaveToFileBtn", "bu_test", "CheckBtn",
+                             "ForecastBtn"}) {
+      EXPECT_EQ(at(name), was(name).translated(0, c.taller)) << name;
+    }
+    for (const char* name : {"AddBtn", "EditBtn", "DelBtn", "SaveBtn", "CancelBtn"}) {
+      EXPECT_EQ(at(name), was(name).translated(wider, c.taller)) << name;
+    }
   }
 }
 
