@@ -1,5 +1,6 @@
 #include "ui/config_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -74,9 +75,10 @@ protected:
   }
 };
 
+QString ModuleCaption() { return QStringLiteral("Бонусы и скидки"); }
+
 platform::MbResult AskYesNo(const QString& question) {
-  return platform::ShowMessageBox(ToModuleText(question),
-                                  ToModuleText(QStringLiteral("Бонусы и скидки")),
+  return platform::ShowMessageBox(ToModuleText(question), ToModuleText(ModuleCaption()),
                                   platform::MbButtons::YesNo, platform::MbIcon::Warning);
 }
 
@@ -87,6 +89,14 @@ void Warn(const QString& text) {
 
 std::string ModuleFileName(const QString& path) {
   return platform::ModuleTextFromPath(std::filesystem::path(path.toStdString()));
+}
+
+// The file chosen in `dialog`, shown modally in Russian; an empty text when
+// the operator cancelled.
+QString ChosenFile(QFileDialog& dialog) {
+  SetRussianTexts(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace
@@ -473,40 +483,49 @@ void TfmConfig::CompareSelectedRules() {
 // --- Files -----------------------------------------------------------------------
 
 QString TfmConfig::ChooseFileToLoad() {
-  QFileDialog dialog(this, QString(), QString(), FileFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), FileFilter());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
 }
 
 QString TfmConfig::ChooseFileToSave() {
-  QFileDialog dialog(this, QString(), QString(), FileFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), FileFilter());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
 }
 
 QString TfmConfig::ChooseJournal() {
-  QFileDialog dialog(this, QString(), QString(), JournalFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), JournalFilter());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
+}
+
+QString TfmConfig::StationFolder() const {
+  if (fileName_.empty()) return {};
+  const QFileInfo file(FromModuleText(fileName_));
+  return file.absoluteDir().exists() ? file.absolutePath() : QString();
+}
+
+void TfmConfig::ReportMissingFile(const QString& path) {
+  platform::ShowMessageBox(
+      ToModuleText(QStringLiteral("Файл не найден: %1").arg(QDir::toNativeSeparators(path))),
+      ToModuleText(ModuleCaption()), platform::MbButtons::Ok, platform::MbIcon::Error);
 }
 
 void TfmConfig::LoadNewListFromFile() {
-  // The load reports its own failures; anything else here fails silently.
+  // The load reports its own failures, but it would take a file that is not
+  // there for an empty one and create it: that is told here, and nothing
+  // changes. Anything else here fails silently.
   try {
     if (activeList_ != &newRules_) return;
     const QString path = ChooseFileToLoad();
     if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile()) return ReportMissingFile(path);
     activeList_->LoadFromFile(ModuleFileName(path));
     modified_ = true;
     FillRuleList(newView_, newRules_);

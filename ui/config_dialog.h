@@ -47,8 +47,9 @@ public:
   void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
 protected:
-  // The file dialogs of "Считать из файла" and "Сохранить в файл": the chosen
-  // path, or an empty text when the operator cancelled.
+  // The file dialogs of "Считать из файла" (an existing file) and "Сохранить
+  // в файл": the chosen path, or an empty text when the operator cancelled.
+  // Like the journal's, they open in the folder of FileName() when it exists.
   virtual QString ChooseFileToLoad();
   virtual QString ChooseFileToSave();
   // The file dialog of "Прогноз": the sales journal chosen, or an empty text
@@ -122,6 +123,12 @@ private:
   // Refills the right list after a command that may have changed the new
   // rule list, and counts the configuration as changed.
   void NewListChanged();
+
+  // The folder of FileName(), where the station keeps its rule files; empty
+  // when it does not exist.
+  QString StationFolder() const;
+  // A load that would create the file it was given: the operator is told.
+  void ReportMissingFile(const QString& path);
 
   void RestoreColumnWidths();
   void SaveColumnWidths() const;

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "fake_host.h"
 #include "modal_watch.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
 #include "ui/discount_test_dialog.h"
@@ -870,6 +872,55 @@ TEST_F(ConfigDialogTest, LoadFromFileReplacesTheNewList) {
   EXPECT_TRUE(AsksBeforeCancel());
 }
 
+// A name that is no file (the file dialog accepts only existing ones, but a
+// name may come by other ways) would be loaded as an empty list and created:
+// the operator is told instead, and neither the list nor the disk changes.
+TEST_F(ConfigDialogTest, LoadingAFileThatIsNotThereIsReportedAndChangesNothing) {
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  std::filesystem::create_directory(temp / "folder.ini");
+  Open();
+  for (const char* name : {"missing.ini", "folder.ini"}) {
+    SCOPED_TRACE(name);
+    const auto file = temp / name;
+    const bool wasThere = std::filesystem::exists(file);
+    boxes.ClearBoxes();
+    dialog->fileToLoad = QString::fromStdString(file.string());
+    Click("LoadFromFileBtn");
+    EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92"), Q("А-95")));
+    EXPECT_EQ(fresh.Count(), 2);
+    EXPECT_EQ(std::filesystem::exists(file), wasThere);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, M("Бонусы и скидки"));
+    EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Error);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, MbButtons::Ok);
+    EXPECT_THAT(boxes.Boxes()[0].text, ::testing::HasSubstr(file.string()));
+  }
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// The rule files' and the journal's file dialogs open in the station's
+// folder, the one of the file that "Записать" writes.
+TEST_F(ConfigDialogTest, TheFileDialogsOpenInTheStationsFolder) {
+  const auto station = temp / "Станция 1";
+  std::filesystem::create_directory(station);
+  Open();
+  dialog->SetFileName(platform::ModuleTextFromPath(station / "NewBonus.ini"));
+  dialog->realFileDialogs = true;
+  for (const char* button : {"LoadFromFileBtn", "SaveToFileBtn", "ForecastBtn"}) {
+    SCOPED_TRACE(button);
+    QString folder;
+    ModalWatch watch([&](QWidget& modal) {
+      folder = static_cast<QFileDialog&>(modal).directory().absolutePath();
+      static_cast<QDialog&>(modal).reject();
+    });
+    Click(button);
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_EQ(folder, QString::fromStdString(station.string()));
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
   Add(fresh, {.gsm = "А-92"});
   Open();
@@ -878,13 +929,14 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
     QStringList filters;
     QString suffix;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode files = QFileDialog::AnyFile;
     bool confirmsOverwrite = true;
   };
   auto choose = [](Shown& shown, const std::filesystem::path& file) {
     return [&shown, file](QWidget& modal) {
       auto& chooser = static_cast<QFileDialog&>(modal);
       shown = {chooser.nameFilters(), chooser.defaultSuffix(), chooser.acceptMode(),
-               !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
+               chooser.fileMode(), !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
       // The name as the operator types it; the default suffix completes a
       // name without one.
       chooser.setDirectory(QString::fromStdString(file.parent_path().string()));
@@ -916,6 +968,7 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
   EXPECT_THAT(loading.filters, ElementsAre(Q("Файл конфигурации (*.ini)")));
   EXPECT_EQ(loading.suffix, "ini");
   EXPECT_EQ(loading.mode, QFileDialog::AcceptOpen);
+  EXPECT_EQ(loading.files, QFileDialog::ExistingFile);
   EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92")));
 }
 
