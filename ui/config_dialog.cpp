@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -38,6 +39,7 @@
 #include "ui/rule_row.h"
 #include "ui/rule_row_delegate.h"
 #include "ui/rule_twins.h"
+#include "ui/window_placement.h"
 
 namespace velnor::ui {
 namespace {
@@ -427,6 +429,7 @@ void TfmConfig::NewListChanged() {
   FillRuleList(newView_, *activeList_);
   FocusList(newView_);
   modified_ = true;
+  RecheckNewList();
 }
 
 // --- Rule commands -------------------------------------------------------------
@@ -529,6 +532,7 @@ void TfmConfig::LoadNewListFromFile() {
     activeList_->LoadFromFile(ModuleFileName(path));
     modified_ = true;
     FillRuleList(newView_, newRules_);
+    RecheckNewList();
   } catch (...) {
   }
 }
@@ -562,9 +566,34 @@ void TfmConfig::CheckNewList() {
       connect(ruleCheck_, &TfmRuleCheck::RuleChosen, this, &TfmConfig::SelectNewListRule);
     }
     ruleCheck_->ShowFindings(findings);
+    // A window the operator has placed stays where it is.
+    if (!ruleCheck_->isVisible()) PlaceRuleCheck();
     ruleCheck_->show();
     ruleCheck_->raise();
     ruleCheck_->activateWindow();
+  });
+}
+
+void TfmConfig::PlaceRuleCheck() {
+  // The findings window has no frame before it is first shown; the dialog's
+  // is as thick.
+  const QSize frame = frameGeometry().size() - size();
+  const QRect newList(newView_->mapToGlobal(QPoint(0, 0)), newView_->size());
+  const QRect place = PlaceClearOf(frameGeometry(), newList, ruleCheck_->size() + frame,
+                                   screen()->availableGeometry());
+  ruleCheck_->resize(place.size() - frame);
+  ruleCheck_->move(place.topLeft());
+}
+
+void TfmConfig::RecheckNewList() {
+  if (ruleCheck_ == nullptr || !ruleCheck_->isVisible()) return;
+  Guarded([this] {
+    try {
+      ruleCheck_->ShowFindings(CheckRules(newRules_));
+    } catch (...) {
+      ruleCheck_->close();
+      throw;
+    }
   });
 }
 

@@ -121,7 +121,8 @@ private:
   static int SelectedRow(const QTreeWidget* view);
   bool HasSelectedRule() const;
   // Refills the right list after a command that may have changed the new
-  // rule list, and counts the configuration as changed.
+  // rule list, and counts the configuration as changed; findings on show
+  // are checked again.
   void NewListChanged();
 
   // The folder of FileName(), where the station keeps its rule files; empty
@@ -129,6 +130,13 @@ private:
   QString StationFolder() const;
   // A load that would create the file it was given: the operator is told.
   void ReportMissingFile(const QString& path);
+
+  // The findings window on the screen beside the dialog, clear of the new
+  // list, which its findings point into.
+  void PlaceRuleCheck();
+  // The findings on show checked again after the new list changed; closed
+  // when the check fails, so that no finding of an older list stays in sight.
+  void RecheckNewList();
 
   void RestoreColumnWidths();
   void SaveColumnWidths() const;

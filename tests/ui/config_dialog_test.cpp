@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -24,6 +26,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -194,6 +197,27 @@ protected:
     QStringList texts;
     for (int i = 0; i < view->topLevelItemCount(); ++i) texts << view->topLevelItem(i)->text(column);
     return texts;
+  }
+
+  // "Проверить" pressed: its findings window, shown and active.
+  QDialog* CheckWindow() {
+    Click("CheckBtn");
+    auto* window = dialog->findChild<QDialog*>("fmRuleCheck");
+    EXPECT_NE(window, nullptr);
+    // The window reports itself active before the platform has activated it.
+    EXPECT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    return window;
+  }
+  static QTreeWidget* Findings(const QDialog* window) {
+    return window->findChild<QTreeWidget*>("FindingList");
+  }
+  // One rule per payment type; rules 1 and 3 are switched off and rule 2 is
+  // for a fuel the host does not sell: three findings.
+  void AddRulesWithFindings() {
+    Add(fresh, {.payment = 0});
+    Add(fresh, {.payment = 1, .enabled = false});
+    Add(fresh, {.payment = 2, .gsm = "А-76"});
+    Add(fresh, {.payment = 3, .enabled = false});
   }
 
   // Whether the dialog counts its configuration as changed: "Отмена" then
@@ -1080,6 +1104,114 @@ TEST_F(ConfigDialogTest, CheckOfACleanListSaysSoAndChangesNothing) {
   EXPECT_EQ(SelectedRow(Right()), -1);  // the row names no rule
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// The findings point into the new list: their window leaves it in sight on
+// the dialog's screen, and stays where the operator puts it.
+TEST_F(ConfigDialogTest, TheFindingsWindowLeavesTheNewListInSight) {
+  AddRulesWithFindings();
+  Open();
+  QDialog* window = CheckWindow();
+  ASSERT_NE(window, nullptr);
+  const QRect newList(Right()->mapToGlobal(QPoint(0, 0)), Right()->size());
+  EXPECT_FALSE(window->frameGeometry().intersects(newList));
+  EXPECT_TRUE(dialog->screen()->availableGeometry().contains(window->frameGeometry()));
+
+  const QPoint moved = window->pos() + QPoint(10, 20);
+  window->move(moved);
+  CheckWindow();
+  EXPECT_EQ(window->pos(), moved);
+}
+
+// The keys move through the findings; each finding reached selects its rule
+// while the keyboard stays with the findings.
+TEST_F(ConfigDialogTest, TheKeysMoveThroughTheFindingsSelectingTheirRules) {
+  AddRulesWithFindings();
+  Open();
+  QDialog* window = CheckWindow();
+  ASSERT_NE(window, nullptr);
+  QTreeWidget* findings = Findings(window);
+  ASSERT_TRUE(findings->hasFocus());
+  struct Case {
+    const char* key;
+    Qt::Key code;
+    int rule;
+  };
+  const Case cases[] = {
+      {"Home", Qt::Key_Home, 1}, {"Down", Qt::Key_Down, 2},     {"Down", Qt::Key_Down, 3},
+      {"Up", Qt::Key_Up, 2},     {"PgDn", Qt::Key_PageDown, 3}, {"PgUp", Qt::Key_PageUp, 1},
+      {"End", Qt::Key_End, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    QTest::keyClick(findings, c.code);
+    EXPECT_EQ(SelectedRow(Right()), c.rule);
+    EXPECT_EQ(Right()->currentIndex().row(), c.rule);
+    EXPECT_TRUE(findings->hasFocus());
+    EXPECT_EQ(QApplication::activeWindow(), window);
+  }
+  Click("DelBtn");  // the commands act on the rule reached
+  EXPECT_EQ(fresh.Count(), 3);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// After each change of the new list the findings on show are those of the
+// list as it stands, the current finding still at its row where there is
+// one, and the new list's selection is the command's.
+TEST_F(ConfigDialogTest, TheFindingsFollowChangesOfTheNewList) {
+  CDiscountList stored(context);
+  Add(stored, {.payment = 1, .enabled = false});
+  stored.SaveToFile((temp / "one.ini").string());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<const char*> rules;
+    int currentFinding;
+    int selectedRule;
+  };
+  const Case cases[] = {
+      {"deleting rule 0 numbers the others anew",
+       [&] {
+         ClickRow(Right(), 0);
+         Click("DelBtn");
+       },
+       {"0", "1", "2"}, 1, 0},
+      {"switching rule 1 on in the editor takes its finding away",
+       [&] {
+         ClickRow(Right(), 1);
+         ModalWatch editing([](QWidget& modal) {
+           modal.findChild<QCheckBox*>("EnabledCB")->setChecked(true);
+           QTest::mouseClick(modal.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+         });
+         Click("EditBtn");
+         EXPECT_TRUE(editing.Seen());
+       },
+       {"2", "3"}, 1, 1},
+      {"loading a file of one rule leaves its one finding",
+       [&] {
+         dialog->fileToLoad = QString::fromStdString((temp / "one.ini").string());
+         Click("LoadFromFileBtn");
+       },
+       {"0"}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.Clear();
+    AddRulesWithFindings();
+    Open();
+    QDialog* window = CheckWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget* findings = Findings(window);
+    findings->setCurrentItem(findings->topLevelItem(1));
+    c.change();
+    QStringList rules;
+    for (const char* rule : c.rules) rules << rule;
+    EXPECT_EQ(Column(findings, 1), rules);
+    EXPECT_EQ(findings->currentIndex().row(), c.currentFinding);
+    EXPECT_EQ(SelectedRow(Right()), c.selectedRule);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    dialog.reset();
+  }
 }
 
 // --- Forecast ----------------------------------------------------------------------
