@@ -1,5 +1,6 @@
 #include "ui/config_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -9,7 +10,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTreeWidget>
@@ -36,10 +39,13 @@
 #include "ui/rule_row.h"
 #include "ui/rule_row_delegate.h"
 #include "ui/rule_twins.h"
+#include "ui/window_placement.h"
 
 namespace velnor::ui {
 namespace {
 
+// The client size that the controls' positions belong to.
+constexpr QSize kDesignedSize(906, 429);
 constexpr std::array<int, 5> kColumnWidths = {26, 98, 63, 100, 130};
 const QRgb kBlack = qRgb(0, 0, 0);
 const QRgb kRed = qRgb(255, 0, 0);
@@ -71,9 +77,10 @@ protected:
   }
 };
 
+QString ModuleCaption() { return QStringLiteral("Бонусы и скидки"); }
+
 platform::MbResult AskYesNo(const QString& question) {
-  return platform::ShowMessageBox(ToModuleText(question),
-                                  ToModuleText(QStringLiteral("Бонусы и скидки")),
+  return platform::ShowMessageBox(ToModuleText(question), ToModuleText(ModuleCaption()),
                                   platform::MbButtons::YesNo, platform::MbIcon::Warning);
 }
 
@@ -84,6 +91,14 @@ void Warn(const QString& text) {
 
 std::string ModuleFileName(const QString& path) {
   return platform::ModuleTextFromPath(std::filesystem::path(path.toStdString()));
+}
+
+// The file chosen in `dialog`, shown modally in Russian; an empty text when
+// the operator cancelled.
+QString ChosenFile(QFileDialog& dialog) {
+  SetRussianTexts(dialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front();
 }
 
 }  // namespace
@@ -97,8 +112,10 @@ TfmConfig::TfmConfig(CDiscountList& currentRules, CDiscountList& newRules, TfmIt
       editor_(editor),
       compare_(compare),
       testForm_(std::move(testForm)),
-      rowColours_(rowColours) {
+      rowColours_(rowColours),
+      stretch_(kDesignedSize) {
   CreateControls();
+  AnchorControls();
   RestoreColumnWidths();
   ConnectHandlers();
   FillViews();
@@ -110,7 +127,7 @@ void TfmConfig::CreateControls() {
   setObjectName(QStringLiteral("fmConfig"));
   setWindowTitle(QStringLiteral("Настройка бонусов и скидок"));
   setFont(FormFont());
-  resize(906, 429);
+  resize(kDesignedSize);
   setMinimumSize(700, 300);
   move(44, 186);
 
@@ -138,6 +155,37 @@ void TfmConfig::CreateControls() {
   saveButton_->setDefault(true);
   cancelButton_ =
       Place<QPushButton>(this, "CancelBtn", QStringLiteral("Отмена"), {814, 392, 83, 25});
+}
+
+void TfmConfig::AnchorControls() {
+  using enum Follow;
+  // The lists share the growth half and half and take all of the height;
+  // the buttons under a list keep to it, the dialog's own to its corners.
+  constexpr Anchors kLeftHalf = {kStay, kStay, kHalf, kStay};
+  constexpr Anchors kRightHalf = {kHalf, kStay, kAll, kStay};
+  constexpr Anchors kBottomLeft = {kStay, kAll, kStay, kAll};
+  constexpr Anchors kBottomRight = {kAll, kAll, kAll, kAll};
+  const std::pair<const char*, Anchors> anchors[] = {
+      {"lbDisc", kLeftHalf},
+      {"lbDisc2", kRightHalf},
+      {"DscList", {kStay, kStay, kHalf, kAll}},
+      {"DscList2", {kHalf, kStay, kAll, kAll}},
+      {"LoadFromFileBtn", kBottomLeft},
+      {"SaveToFileBtn", kBottomLeft},
+      {"CompareBtn", {kHalf, kAll, kHalf, kAll}},
+      {"AddBtn", kBottomRight},
+      {"EditBtn", kBottomRight},
+      {"DelBtn", kBottomRight},
+      {"Bevel1", {kStay, kAll, kAll, kAll}},
+      {"bu_test", kBottomLeft},
+      {"CheckBtn", kBottomLeft},
+      {"ForecastBtn", kBottomLeft},
+      {"SaveBtn", kBottomRight},
+      {"CancelBtn", kBottomRight},
+  };
+  for (const auto& [name, anchor] : anchors) {
+    stretch_.Add(findChild<QWidget*>(QLatin1String(name), Qt::FindDirectChildrenOnly), anchor);
+  }
 }
 
 QTreeWidget* TfmConfig::CreateRuleView(const char* name, const QRect& geometry,
@@ -210,6 +258,11 @@ void TfmConfig::showEvent(QShowEvent* event) {
     activated_ = true;
     Guarded([this] { EnterNewListAtOpening(); });
   }
+}
+
+void TfmConfig::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  stretch_.Apply(event->size());
 }
 
 void TfmConfig::changeEvent(QEvent* event) {
@@ -376,6 +429,7 @@ void TfmConfig::NewListChanged() {
   FillRuleList(newView_, *activeList_);
   FocusList(newView_);
   modified_ = true;
+  RecheckNewList();
 }
 
 // --- Rule commands -------------------------------------------------------------
@@ -432,43 +486,53 @@ void TfmConfig::CompareSelectedRules() {
 // --- Files -----------------------------------------------------------------------
 
 QString TfmConfig::ChooseFileToLoad() {
-  QFileDialog dialog(this, QString(), QString(), FileFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), FileFilter());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
 }
 
 QString TfmConfig::ChooseFileToSave() {
-  QFileDialog dialog(this, QString(), QString(), FileFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), FileFilter());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(QStringLiteral("ini"));
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
 }
 
 QString TfmConfig::ChooseJournal() {
-  QFileDialog dialog(this, QString(), QString(), JournalFilter());
+  QFileDialog dialog(this, QString(), StationFolder(), JournalFilter());
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  SetRussianTexts(dialog);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  return ChosenFile(dialog);
+}
+
+QString TfmConfig::StationFolder() const {
+  if (fileName_.empty()) return {};
+  const QFileInfo file(FromModuleText(fileName_));
+  return file.absoluteDir().exists() ? file.absolutePath() : QString();
+}
+
+void TfmConfig::ReportMissingFile(const QString& path) {
+  platform::ShowMessageBox(
+      ToModuleText(QStringLiteral("Файл не найден: %1").arg(QDir::toNativeSeparators(path))),
+      ToModuleText(ModuleCaption()), platform::MbButtons::Ok, platform::MbIcon::Error);
 }
 
 void TfmConfig::LoadNewListFromFile() {
-  // The load reports its own failures; anything else here fails silently.
+  // The load reports its own failures, but it would take a file that is not
+  // there for an empty one and create it: that is told here, and nothing
+  // changes. Anything else here fails silently.
   try {
     if (activeList_ != &newRules_) return;
     const QString path = ChooseFileToLoad();
     if (path.isEmpty()) return;
+    if (!QFileInfo(path).isFile()) return ReportMissingFile(path);
     activeList_->LoadFromFile(ModuleFileName(path));
     modified_ = true;
     FillRuleList(newView_, newRules_);
+    RecheckNewList();
   } catch (...) {
   }
 }
@@ -502,9 +566,34 @@ void TfmConfig::CheckNewList() {
       connect(ruleCheck_, &TfmRuleCheck::RuleChosen, this, &TfmConfig::SelectNewListRule);
     }
     ruleCheck_->ShowFindings(findings);
+    // A window the operator has placed stays where it is.
+    if (!ruleCheck_->isVisible()) PlaceRuleCheck();
     ruleCheck_->show();
     ruleCheck_->raise();
     ruleCheck_->activateWindow();
+  });
+}
+
+void TfmConfig::PlaceRuleCheck() {
+  // The findings window has no frame before it is first shown; the dialog's
+  // is as thick.
+  const QSize frame = frameGeometry().size() - size();
+  const QRect newList(newView_->mapToGlobal(QPoint(0, 0)), newView_->size());
+  const QRect place = PlaceClearOf(frameGeometry(), newList, ruleCheck_->size() + frame,
+                                   screen()->availableGeometry());
+  ruleCheck_->resize(place.size() - frame);
+  ruleCheck_->move(place.topLeft());
+}
+
+void TfmConfig::RecheckNewList() {
+  if (ruleCheck_ == nullptr || !ruleCheck_->isVisible()) return;
+  Guarded([this] {
+    try {
+      ruleCheck_->ShowFindings(CheckRules(newRules_));
+    } catch (...) {
+      ruleCheck_->close();
+      throw;
+    }
   });
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/discount_list.h"
 #include "ui/row_colours.h"
+#include "ui/stretch_layout.h"
 
 class QEvent;
 class QItemSelection;
@@ -46,8 +47,9 @@ public:
   void SetFileName(std::string fileName) { fileName_ = std::move(fileName); }
 
 protected:
-  // The file dialogs of "Считать из файла" and "Сохранить в файл": the chosen
-  // path, or an empty text when the operator cancelled.
+  // The file dialogs of "Считать из файла" (an existing file) and "Сохранить
+  // в файл": the chosen path, or an empty text when the operator cancelled.
+  // Like the journal's, they open in the folder of FileName() when it exists.
   virtual QString ChooseFileToLoad();
   virtual QString ChooseFileToSave();
   // The file dialog of "Прогноз": the sales journal chosen, or an empty text
@@ -57,6 +59,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The lists share the growth of the dialog; see AnchorControls.
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
 
@@ -83,6 +87,8 @@ private slots:
 
 private:
   void CreateControls();
+  // How the controls follow the dialog's growth beyond its designed size.
+  void AnchorControls();
   // A list view drawn with the row text colours of `textColours`.
   QTreeWidget* CreateRuleView(const char* name, const QRect& geometry,
                               const std::vector<QRgb>& textColours);
@@ -115,8 +121,22 @@ private:
   static int SelectedRow(const QTreeWidget* view);
   bool HasSelectedRule() const;
   // Refills the right list after a command that may have changed the new
-  // rule list, and counts the configuration as changed.
+  // rule list, and counts the configuration as changed; findings on show
+  // are checked again.
   void NewListChanged();
+
+  // The folder of FileName(), where the station keeps its rule files; empty
+  // when it does not exist.
+  QString StationFolder() const;
+  // A load that would create the file it was given: the operator is told.
+  void ReportMissingFile(const QString& path);
+
+  // The findings window on the screen beside the dialog, clear of the new
+  // list, which its findings point into.
+  void PlaceRuleCheck();
+  // The findings on show checked again after the new list changed; closed
+  // when the check fails, so that no finding of an older list stays in sight.
+  void RecheckNewList();
 
   void RestoreColumnWidths();
   void SaveColumnWidths() const;
@@ -152,6 +172,7 @@ private:
   QPushButton* cancelButton_;
   // The findings window, made on the first check and kept for the next.
   TfmRuleCheck* ruleCheck_ = nullptr;
+  StretchLayout stretch_;
 };
 
 }  // namespace velnor::ui

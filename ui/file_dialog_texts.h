@@ -10,8 +10,10 @@ namespace velnor::ui {
 // Makes `dialog` Qt's own widget dialog (a platform's native dialog speaks
 // the desktop's language, out of the module's reach) and sets Russian texts
 // on everything it shows: window title, labels, the accept and reject
-// buttons, the tool buttons' tips, the file list's column headings and its
-// context menu. Call after setting the accept mode, before exec().
+// buttons, the tool buttons' tips, the file list's column headings, its
+// sizes and dates ("12 КБ", "13.12.2026 16:40", whatever the locale) and its
+// context menu; the columns as wide as their texts, the dialog large enough
+// to show them. Call after setting the accept mode, before exec().
 void SetRussianTexts(QFileDialog& dialog);
 
 }  // namespace velnor::ui

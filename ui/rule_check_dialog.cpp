@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -50,9 +51,13 @@ TfmRuleCheck::TfmRuleCheck(QWidget* parent) : QDialog(parent) {
           [this](const QTreeWidgetItem* item) { ChooseFinding(item); });
   connect(findingList_, &QTreeWidget::itemActivated, this,
           [this](const QTreeWidgetItem* item) { ChooseFinding(item); });
+  connect(findingList_, &QTreeWidget::currentItemChanged, this,
+          [this](const QTreeWidgetItem* item) { ChooseFinding(item); });
 }
 
 void TfmRuleCheck::ShowFindings(const std::vector<RuleFinding>& findings) {
+  const QSignalBlocker quiet(findingList_);
+  const int currentRow = findingList_->currentIndex().row();
   findingList_->clear();
   for (const RuleFinding& finding : findings) {
     auto* item = new QTreeWidgetItem(findingList_, {FromModuleText(SeverityText(finding.severity)),
@@ -64,6 +69,10 @@ void TfmRuleCheck::ShowFindings(const std::vector<RuleFinding>& findings) {
   const QString summary = FromModuleText(FindingsSummary(findings));
   if (findings.empty()) new QTreeWidgetItem(findingList_, {QString(), QString(), summary});
   summary_->setText(findings.empty() ? QString() : summary);
+  if (QTreeWidgetItem* row = findingList_->topLevelItem(currentRow)) {
+    findingList_->setCurrentItem(row);
+    findingList_->scrollToItem(row);
+  }
 }
 
 void TfmRuleCheck::ChooseFinding(const QTreeWidgetItem* item) {

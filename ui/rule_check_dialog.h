@@ -1,8 +1,9 @@
 // TfmRuleCheck: the findings of the rule check for the main configuration
 // dialog's new configuration, in a window beside it (modeless): one row per
 // finding with its severity, the rule's "№" and the text, the counts below.
-// Choosing a row (click, Enter, double click) reports the rule's number; the
-// main dialog then selects that rule. It only shows findings made beforehand.
+// Choosing a row (click, Enter, double click, or moving to it with the keys)
+// reports the rule's number; the main dialog then selects that rule. It only
+// shows findings made beforehand.
 #pragma once
 
 #include <QDialog>
@@ -22,7 +23,9 @@ class TfmRuleCheck : public QDialog {
 public:
   explicit TfmRuleCheck(QWidget* parent = nullptr);
 
-  // Replaces the rows with `findings`; none gives one row that says so.
+  // Replaces the rows with `findings`; none gives one row that says so. The
+  // current row keeps its position when the new rows reach it; replacing the
+  // rows reports no choice.
   void ShowFindings(const std::vector<RuleFinding>& findings);
 
 signals:

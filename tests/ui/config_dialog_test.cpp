@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -17,13 +18,17 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +38,7 @@
 #include "fake_host.h"
 #include "modal_watch.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
 #include "ui/discount_test_dialog.h"
@@ -193,6 +199,27 @@ protected:
     return texts;
   }
 
+  // "Проверить" pressed: its findings window, shown and active.
+  QDialog* CheckWindow() {
+    Click("CheckBtn");
+    auto* window = dialog->findChild<QDialog*>("fmRuleCheck");
+    EXPECT_NE(window, nullptr);
+    // The window reports itself active before the platform has activated it.
+    EXPECT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }));
+    return window;
+  }
+  static QTreeWidget* Findings(const QDialog* window) {
+    return window->findChild<QTreeWidget*>("FindingList");
+  }
+  // One rule per payment type; rules 1 and 3 are switched off and rule 2 is
+  // for a fuel the host does not sell: three findings.
+  void AddRulesWithFindings() {
+    Add(fresh, {.payment = 0});
+    Add(fresh, {.payment = 1, .enabled = false});
+    Add(fresh, {.payment = 2, .gsm = "А-76"});
+    Add(fresh, {.payment = 3, .enabled = false});
+  }
+
   // Whether the dialog counts its configuration as changed: "Отмена" then
   // asks "Отменить изменения?", and the answer No keeps it open.
   bool AsksBeforeCancel() {
@@ -254,6 +281,51 @@ TEST_F(ConfigDialogTest, HasTheDesignedWindowAndControls) {
     QStringList titles;
     for (int c = 0; c < view->columnCount(); ++c) titles << view->headerItem()->text(c);
     EXPECT_THAT(titles, ElementsAre(Q("№"), Q("Вид оплаты"), Q("ГСМ"), Q("Период"), Q("Примечание")));
+  }
+}
+
+// The lists share what the dialog grows by, half and half across and all of it
+// down; the buttons under a list go with it, the dialog's own keep to its
+// bottom corners and the line stretches. Smaller than designed, and back at
+// the designed size, every control is where the form places it.
+TEST_F(ConfigDialogTest, TheListsGrowWithTheDialog) {
+  Open();
+  std::map<std::string, QRect> designed;
+  for (const QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    designed[control->objectName().toStdString()] = control->geometry();
+  }
+  struct Case {
+    const char* name;
+    QSize size;
+    int leftWider, rightWider, taller;
+  };
+  const Case cases[] = {
+      {"wider and taller", {1106, 529}, 100, 100, 100},
+      {"wider by an odd width", {1107, 429}, 100, 101, 0},
+      {"only taller", {906, 700}, 0, 0, 271},
+      {"smaller than designed", {760, 320}, 0, 0, 0},
+      {"back at the designed size", {906, 429}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialog->resize(c.size);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->size() == c.size; }, 5000));
+    const int wider = c.leftWider + c.rightWider;
+    auto at = [&](const char* name) { return dialog->findChild<QWidget*>(name)->geometry(); };
+    auto was = [&](const char* name) { return designed.at(name); };
+    EXPECT_EQ(at("DscList"), was("DscList").adjusted(0, 0, c.leftWider, c.taller));
+    EXPECT_EQ(at("DscList2"), was("DscList2").adjusted(c.leftWider, 0, wider, c.taller));
+    EXPECT_EQ(at("lbDisc"), was("lbDisc").adjusted(0, 0, c.leftWider, 0));
+    EXPECT_EQ(at("lbDisc2"), was("lbDisc2").adjusted(c.leftWider, 0, wider, 0));
+    EXPECT_EQ(at("CompareBtn"), was("CompareBtn").translated(c.leftWider, c.taller));
+    EXPECT_EQ(at("Bevel1"), was("Bevel1").adjusted(0, c.taller, wider, c.taller));
+    for (const char* name : {"LoadFromFileBtn", "SaveToFileBtn", "bu_test", "CheckBtn",
+                             "ForecastBtn"}) {
+      EXPECT_EQ(at(name), was(name).translated(0, c.taller)) << name;
+    }
+    for (const char* name : {"AddBtn", "EditBtn", "DelBtn", "SaveBtn", "CancelBtn"}) {
+      EXPECT_EQ(at(name), was(name).translated(wider, c.taller)) << name;
+    }
   }
 }
 
@@ -824,6 +896,55 @@ TEST_F(ConfigDialogTest, LoadFromFileReplacesTheNewList) {
   EXPECT_TRUE(AsksBeforeCancel());
 }
 
+// A name that is no file (the file dialog accepts only existing ones, but a
+// name may come by other ways) would be loaded as an empty list and created:
+// the operator is told instead, and neither the list nor the disk changes.
+TEST_F(ConfigDialogTest, LoadingAFileThatIsNotThereIsReportedAndChangesNothing) {
+  Add(fresh, {.gsm = "А-92"});
+  Add(fresh, {.gsm = "А-95"});
+  std::filesystem::create_directory(temp / "folder.ini");
+  Open();
+  for (const char* name : {"missing.ini", "folder.ini"}) {
+    SCOPED_TRACE(name);
+    const auto file = temp / name;
+    const bool wasThere = std::filesystem::exists(file);
+    boxes.ClearBoxes();
+    dialog->fileToLoad = QString::fromStdString(file.string());
+    Click("LoadFromFileBtn");
+    EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92"), Q("А-95")));
+    EXPECT_EQ(fresh.Count(), 2);
+    EXPECT_EQ(std::filesystem::exists(file), wasThere);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, M("Бонусы и скидки"));
+    EXPECT_EQ(boxes.Boxes()[0].icon, MbIcon::Error);
+    EXPECT_EQ(boxes.Boxes()[0].buttons, MbButtons::Ok);
+    EXPECT_THAT(boxes.Boxes()[0].text, ::testing::HasSubstr(file.string()));
+  }
+  EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// The rule files' and the journal's file dialogs open in the station's
+// folder, the one of the file that "Записать" writes.
+TEST_F(ConfigDialogTest, TheFileDialogsOpenInTheStationsFolder) {
+  const auto station = temp / "Станция 1";
+  std::filesystem::create_directory(station);
+  Open();
+  dialog->SetFileName(platform::ModuleTextFromPath(station / "NewBonus.ini"));
+  dialog->realFileDialogs = true;
+  for (const char* button : {"LoadFromFileBtn", "SaveToFileBtn", "ForecastBtn"}) {
+    SCOPED_TRACE(button);
+    QString folder;
+    ModalWatch watch([&](QWidget& modal) {
+      folder = static_cast<QFileDialog&>(modal).directory().absolutePath();
+      static_cast<QDialog&>(modal).reject();
+    });
+    Click(button);
+    ASSERT_TRUE(watch.Seen());
+    EXPECT_EQ(folder, QString::fromStdString(station.string()));
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
   Add(fresh, {.gsm = "А-92"});
   Open();
@@ -832,13 +953,14 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
     QStringList filters;
     QString suffix;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode files = QFileDialog::AnyFile;
     bool confirmsOverwrite = true;
   };
   auto choose = [](Shown& shown, const std::filesystem::path& file) {
     return [&shown, file](QWidget& modal) {
       auto& chooser = static_cast<QFileDialog&>(modal);
       shown = {chooser.nameFilters(), chooser.defaultSuffix(), chooser.acceptMode(),
-               !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
+               chooser.fileMode(), !chooser.testOption(QFileDialog::DontConfirmOverwrite)};
       // The name as the operator types it; the default suffix completes a
       // name without one.
       chooser.setDirectory(QString::fromStdString(file.parent_path().string()));
@@ -870,6 +992,7 @@ TEST_F(ConfigDialogTest, TheFileDialogsOfferRuleFiles) {
   EXPECT_THAT(loading.filters, ElementsAre(Q("Файл конфигурации (*.ini)")));
   EXPECT_EQ(loading.suffix, "ini");
   EXPECT_EQ(loading.mode, QFileDialog::AcceptOpen);
+  EXPECT_EQ(loading.files, QFileDialog::ExistingFile);
   EXPECT_THAT(Column(Right(), 2), ElementsAre(Q("А-92")));
 }
 
@@ -981,6 +1104,114 @@ TEST_F(ConfigDialogTest, CheckOfACleanListSaysSoAndChangesNothing) {
   EXPECT_EQ(SelectedRow(Right()), -1);  // the row names no rule
   EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_FALSE(AsksBeforeCancel());
+}
+
+// The findings point into the new list: their window leaves it in sight on
+// the dialog's screen, and stays where the operator puts it.
+TEST_F(ConfigDialogTest, TheFindingsWindowLeavesTheNewListInSight) {
+  AddRulesWithFindings();
+  Open();
+  QDialog* window = CheckWindow();
+  ASSERT_NE(window, nullptr);
+  const QRect newList(Right()->mapToGlobal(QPoint(0, 0)), Right()->size());
+  EXPECT_FALSE(window->frameGeometry().intersects(newList));
+  EXPECT_TRUE(dialog->screen()->availableGeometry().contains(window->frameGeometry()));
+
+  const QPoint moved = window->pos() + QPoint(10, 20);
+  window->move(moved);
+  CheckWindow();
+  EXPECT_EQ(window->pos(), moved);
+}
+
+// The keys move through the findings; each finding reached selects its rule
+// while the keyboard stays with the findings.
+TEST_F(ConfigDialogTest, TheKeysMoveThroughTheFindingsSelectingTheirRules) {
+  AddRulesWithFindings();
+  Open();
+  QDialog* window = CheckWindow();
+  ASSERT_NE(window, nullptr);
+  QTreeWidget* findings = Findings(window);
+  ASSERT_TRUE(findings->hasFocus());
+  struct Case {
+    const char* key;
+    Qt::Key code;
+    int rule;
+  };
+  const Case cases[] = {
+      {"Home", Qt::Key_Home, 1}, {"Down", Qt::Key_Down, 2},     {"Down", Qt::Key_Down, 3},
+      {"Up", Qt::Key_Up, 2},     {"PgDn", Qt::Key_PageDown, 3}, {"PgUp", Qt::Key_PageUp, 1},
+      {"End", Qt::Key_End, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    QTest::keyClick(findings, c.code);
+    EXPECT_EQ(SelectedRow(Right()), c.rule);
+    EXPECT_EQ(Right()->currentIndex().row(), c.rule);
+    EXPECT_TRUE(findings->hasFocus());
+    EXPECT_EQ(QApplication::activeWindow(), window);
+  }
+  Click("DelBtn");  // the commands act on the rule reached
+  EXPECT_EQ(fresh.Count(), 3);
+  EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// After each change of the new list the findings on show are those of the
+// list as it stands, the current finding still at its row where there is
+// one, and the new list's selection is the command's.
+TEST_F(ConfigDialogTest, TheFindingsFollowChangesOfTheNewList) {
+  CDiscountList stored(context);
+  Add(stored, {.payment = 1, .enabled = false});
+  stored.SaveToFile((temp / "one.ini").string());
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    std::vector<const char*> rules;
+    int currentFinding;
+    int selectedRule;
+  };
+  const Case cases[] = {
+      {"deleting rule 0 numbers the others anew",
+       [&] {
+         ClickRow(Right(), 0);
+         Click("DelBtn");
+       },
+       {"0", "1", "2"}, 1, 0},
+      {"switching rule 1 on in the editor takes its finding away",
+       [&] {
+         ClickRow(Right(), 1);
+         ModalWatch editing([](QWidget& modal) {
+           modal.findChild<QCheckBox*>("EnabledCB")->setChecked(true);
+           QTest::mouseClick(modal.findChild<QPushButton*>("SaveBtn"), Qt::LeftButton);
+         });
+         Click("EditBtn");
+         EXPECT_TRUE(editing.Seen());
+       },
+       {"2", "3"}, 1, 1},
+      {"loading a file of one rule leaves its one finding",
+       [&] {
+         dialog->fileToLoad = QString::fromStdString((temp / "one.ini").string());
+         Click("LoadFromFileBtn");
+       },
+       {"0"}, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh.Clear();
+    AddRulesWithFindings();
+    Open();
+    QDialog* window = CheckWindow();
+    ASSERT_NE(window, nullptr);
+    QTreeWidget* findings = Findings(window);
+    findings->setCurrentItem(findings->topLevelItem(1));
+    c.change();
+    QStringList rules;
+    for (const char* rule : c.rules) rules << rule;
+    EXPECT_EQ(Column(findings, 1), rules);
+    EXPECT_EQ(findings->currentIndex().row(), c.currentFinding);
+    EXPECT_EQ(SelectedRow(Right()), c.selectedRule);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    dialog.reset();
+  }
 }
 
 // --- Forecast ----------------------------------------------------------------------

@@ -5,12 +5,16 @@
 // station by velnor-host's own code): the main dialog over the demo rules and
 // a changed copy of them, the rule editor on a rule, the comparison of two
 // differing rules, the discount test dialog after a calculation, the rule
-// check's findings for the demo rules with a few mistakes added and the sales
-// forecast of the demo week under the demo's staged configuration.
+// check's findings for the demo rules with a few mistakes added, shown with
+// the main dialog on a 1024x768 screen as the dialog places them, and the
+// sales forecast of the demo week under the demo's staged configuration.
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryFile>
 #include <QTimeEdit>
 #include <QTreeWidget>
 #include <cstdio>
@@ -34,6 +38,7 @@
 #include "ui/forecast_dialog.h"
 #include "ui/rule_check_dialog.h"
 #include "ui/rule_comparison.h"
+#include "ui/qt_text.h"
 #include "ui/rule_editor.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -87,13 +92,66 @@ bool CashByDay(const CDiscount& rule) {
   return rule.m_Payment == 0 && rule.m_Items.size() == 2 && rule.m_Items[0]->m_Type == 1;
 }
 
-void Save(QWidget& widget, const fs::path& file) {
-  widget.show();
-  QApplication::processEvents();
-  if (!widget.grab().save(QString::fromStdString(file.string()), "PNG")) {
+void SavePicture(const QImage& picture, const fs::path& file) {
+  if (!picture.save(QString::fromStdString(file.string()), "PNG")) {
     throw std::runtime_error("cannot write " + file.string());
   }
   std::printf("%s\n", file.string().c_str());
+}
+
+void Save(QWidget& widget, const fs::path& file) {
+  widget.show();
+  QApplication::processEvents();
+  SavePicture(widget.grab().toImage(), file);
+}
+
+// The smallest screen a desk has: the offscreen platform's one screen.
+constexpr QSize kScreenSize(1024, 768);
+
+// The offscreen platform's screen configuration; it must exist while the
+// application starts.
+std::unique_ptr<QTemporaryFile> WriteScreenConfiguration() {
+  auto file = std::make_unique<QTemporaryFile>();
+  if (!file->open()) throw std::runtime_error("cannot write the screen configuration");
+  file->write(QStringLiteral(R"({"screens": [{"name": "desk", "x": 0, "y": 0, "width": %1,)"
+                             R"( "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96,)"
+                             R"( "dpr": 1}]})")
+                  .arg(kScreenSize.width())
+                  .arg(kScreenSize.height())
+                  .toUtf8());
+  file->flush();
+  return file;
+}
+
+// The screen with `windows` where they stand on it, each outlined (the
+// offscreen platform draws no window frames).
+void SaveScreen(std::initializer_list<QWidget*> windows, const fs::path& file) {
+  QApplication::processEvents();
+  QImage screen(kScreenSize, QImage::Format_RGB32);
+  screen.fill(QColor(58, 110, 165));
+  QPainter painter(&screen);
+  painter.setPen(QColor(40, 40, 40));
+  for (QWidget* window : windows) {
+    const QRect place = window->geometry();
+    painter.drawPixmap(place.topLeft(), window->grab());
+    painter.drawRect(place.adjusted(-1, -1, 0, 0));
+  }
+  painter.end();
+  SavePicture(screen, file);
+}
+
+// The first error among the findings becomes the current finding, so that
+// the main dialog selects its rule.
+void ChooseFirstError(ui::TfmRuleCheck& check) {
+  auto* findings = check.findChild<QTreeWidget*>("FindingList");
+  const QString error = ui::FromModuleText(SeverityText(FindingSeverity::kError));
+  for (int row = 0; row < findings->topLevelItemCount(); ++row) {
+    if (findings->topLevelItem(row)->text(0) == error) {
+      findings->setCurrentItem(findings->topLevelItem(row));
+      return;
+    }
+  }
+  throw std::runtime_error("the rule check found no error to show");
 }
 
 void Render(const fs::path& output) {
@@ -147,10 +205,15 @@ void Render(const fs::path& output) {
   CDiscountList checked(demo.Host());
   checked.LoadFromFile(ruleFile);
   AddMistakes(checked);
-  ui::TfmRuleCheck check;
-  check.ShowFindings(CheckRules(checked));
-  Save(check, output / "config-check.png");
-  check.hide();
+  ui::TfmConfig checking(current, checked, editor, compare,
+                         [&]() -> ui::TTestForm& { return test; }, rowColours);
+  checking.show();
+  checking.findChild<QPushButton*>("CheckBtn")->click();
+  auto* check = checking.findChild<ui::TfmRuleCheck*>("fmRuleCheck");
+  if (check == nullptr) throw std::runtime_error("\"Проверить\" showed no findings");
+  ChooseFirstError(*check);
+  SaveScreen({&checking, check}, output / "config-check.png");
+  checking.hide();
 
   CDiscountList staged(demo.Host());
   staged.LoadFromFile(platform::ModuleTextFromPath(stationDir / "windows" / "NewBonus.ini"));
@@ -169,7 +232,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: velnor-render-dialogs OUTPUT_DIR\n");
     return 2;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::unique_ptr<QTemporaryFile> screen;
+  try {
+    screen = WriteScreenConfiguration();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velnor-render-dialogs: %s\n", e.what());
+    return 1;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen->fileName().toLocal8Bit());
+  }
   QApplication app(argc, argv);
   try {
     const fs::path output = argv[1];
