@@ -23,6 +23,7 @@
 #include "engine/forecast.h"
 #include "engine/rule_check.h"
 #include "engine/sales_journal.h"
+#include "engine/texts.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "ui/discount_test_dialog.h"
@@ -77,10 +78,8 @@ protected:
   }
 };
 
-QString ModuleCaption() { return QStringLiteral("Бонусы и скидки"); }
-
 platform::MbResult AskYesNo(const QString& question) {
-  return platform::ShowMessageBox(ToModuleText(question), ToModuleText(ModuleCaption()),
+  return platform::ShowMessageBox(ToModuleText(question), kBoxCaption,
                                   platform::MbButtons::YesNo, platform::MbIcon::Warning);
 }
 
@@ -517,7 +516,7 @@ QString TfmConfig::StationFolder() const {
 void TfmConfig::ReportMissingFile(const QString& path) {
   platform::ShowMessageBox(
       ToModuleText(QStringLiteral("Файл не найден: %1").arg(QDir::toNativeSeparators(path))),
-      ToModuleText(ModuleCaption()), platform::MbButtons::Ok, platform::MbIcon::Error);
+      kBoxCaption, platform::MbButtons::Ok, platform::MbIcon::Error);
 }
 
 void TfmConfig::LoadNewListFromFile() {
