@@ -42,7 +42,10 @@ step "installed velnor-host --version, --help"
 host=$prefix/bin/velnor-host
 out=$("$host" --version) || fail "velnor-host --version exited $?"
 [ "$out" = "velnor-host (Velnor7) $version" ] || fail "velnor-host --version printed '$out'"
-"$host" --help | grep -q -- "--version" || fail "velnor-host --help does not list --version"
+# Read whole: grep -q stops reading at its match, and under pipefail the
+# writer's broken pipe would count as a failure.
+help=$("$host" --help) || fail "velnor-host --help exited $?"
+grep -q -- "--version" <<<"$help" || fail "velnor-host --help does not list --version"
 zgrep -q -- 'close\\-shift SHIFT' "$prefix/share/man/man1/velnor-host.1.gz" ||
   fail "the man page lacks the command list of --help"
 
