@@ -23,7 +23,7 @@ namespace {
 constexpr int kConnectTimeoutSeconds = 10;
 
 // Type OIDs of the built-in types (pg_type.h).
-constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700;
 
 std::string TrimEnd(std::string text) {
@@ -65,12 +65,39 @@ std::string FloatText(double value) {
   return std::string(text, result.ptr);
 }
 
+// Bytes in bytea's hex text form ("\\x0aff"), which the server reads
+// wherever a bytea is wanted and writes for every bytea it gives.
+std::string BlobText(const sql::Blob& blob) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text = "\\x";
+  text.reserve(2 + 2 * blob.bytes.size());
+  for (const unsigned char byte : blob.bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text;
+}
+
+sql::Blob BlobOf(std::string_view text) {
+  const auto digit = [&](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    throw Exception("a bytea value is not in hex form");
+  };
+  if (!text.starts_with("\\x") || text.size() % 2 != 0) throw Exception("a bytea value is not in hex form");
+  sql::Blob blob;
+  blob.bytes.reserve(text.size() / 2 - 1);
+  for (size_t at = 2; at < text.size(); at += 2)
+    blob.bytes += static_cast<char>(digit(text[at]) * 16 + digit(text[at + 1]));
+  return blob;
+}
+
 Parameter ParameterOf(const sql::Value& value) {
   if (const auto* integer = std::get_if<int64_t>(&value)) return std::to_string(*integer);
   if (const auto* real = std::get_if<double>(&value)) return FloatText(*real);
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  if (std::holds_alternative<sql::Blob>(value))
-    throw Exception("a blob cannot be a parameter of a PostgreSQL statement in text form");
+  if (const auto* blob = std::get_if<sql::Blob>(&value)) return BlobText(*blob);
   return std::nullopt;
 }
 
@@ -84,6 +111,8 @@ sql::Value CellOf(const Result& result, int row, int column) {
       return result.Integer(row, column);
     case ColumnKind::Float:
       return result.Float(row, column);
+    case ColumnKind::Bytes:
+      return BlobOf(text);
     case ColumnKind::Text:
       break;
   }
@@ -110,6 +139,8 @@ ColumnKind Result::Kind(int column) const {
       return ColumnKind::Float;
     case kBool:
       return ColumnKind::Boolean;
+    case kBytea:
+      return ColumnKind::Bytes;
     default:
       return ColumnKind::Text;
   }

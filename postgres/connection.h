@@ -24,7 +24,7 @@ namespace velnor::postgres {
 using Parameter = std::optional<std::string>;
 
 // What a column's values are, by the column's type.
-enum class ColumnKind { Integer, Float, Boolean, Text };
+enum class ColumnKind { Integer, Float, Boolean, Bytes, Text };
 
 class Result {
 public:
@@ -76,7 +76,8 @@ public:
              std::string_view action);
   Result Run(const std::string& sql, std::string_view action) { return Run(sql, {}, action); }
   // Runs one statement with the shared values as its parameters and returns
-  // its rows: booleans as 0 or 1, integers, floats (numeric too), else text.
+  // its rows: booleans as 0 or 1, integers, floats (numeric too), bytea as
+  // blobs, else text. A blob is a bytea parameter.
   sql::Rows Query(const std::string& sql, const std::vector<sql::Value>& values, std::string_view action);
   // Runs a script of several statements without parameters (a schema file).
   void RunScript(const std::string& sql, std::string_view action);
