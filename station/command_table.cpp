@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "station/check_command.h"
+#include "station/config_fetch.h"
 #include "station/command_arguments.h"
 #include "station/database_upgrade.h"
 #include "station/demo.h"
@@ -145,6 +146,14 @@ const std::vector<CommandEntry>& Commands() {
                    "--chart draws the discounts as a PNG picture"},
        .needs = Needs::kStation,
        .bind = Bind<RunForecast>},
+      {.name = "fetch-config",
+       .summary = {"on a chain station: stages the newest",
+                   "configuration the office sent (NewBonus.ini,",
+                   "IsUpdate) for the next final close to put in",
+                   "force, and records what the desk did with it"},
+       .needs = Needs::kStation,
+       .refusedInRun = "fetch-config changes the staged configuration and cannot run on a loaded station",
+       .bind = Bind<FetchConfig>},
       {.name = "check",
        .positional = {"FILE"},
        .summary = {"the rule check of FILE (default: the station's",
@@ -177,6 +186,23 @@ const std::vector<CommandEntry>& Commands() {
        .needs = Needs::kNothing,
        .refusedInRun = kOfficeNotInRun,
        .bind = Bind<ListStations>},
+      {.name = "office publish-config",
+       .positional = {"FILE"},
+       .required = 1,
+       .options = {{"--stations", "CODE,..."}, kOffice},
+       .summary = {"sends the rule file FILE to the stations named",
+                   "(default: all) as the next configuration version;",
+                   "a file that is no rule file is refused"},
+       .needs = Needs::kNothing,
+       .refusedInRun = kOfficeNotInRun,
+       .bind = Bind<PublishConfig>},
+      {.name = "office configs",
+       .options = {kOffice},
+       .summary = {"per station and desk, the newest configuration",
+                   "published, staged and in force"},
+       .needs = Needs::kNothing,
+       .refusedInRun = kOfficeNotInRun,
+       .bind = Bind<ListConfigs>},
   };
   return commands;
 }

@@ -3,11 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/discount_list.h"
+#include "office/config_publication.h"
 #include "office/office_database.h"
 #include "office/station_subscription.h"
+#include "platform/ini_file.h"
+#include "platform/paths.h"
+#include "platform/whole_file.h"
 #include "postgres/uri.h"
 #include "station/errors.h"
 #include "station/table_printer.h"
+#include "velnor7/cp1251.h"
+#include "velnor7/exception.h"
 
 namespace velnor::station {
 
@@ -30,12 +37,31 @@ std::string OfficeUri(const CommandArguments& given) {
   return PostgresUri(set, "VELNOR_OFFICE");
 }
 
-office::StationCode CodeArgument(const CommandArguments& given, size_t index) {
-  const std::optional<office::StationCode> code = office::StationCode::Parse(given.Positional(index));
-  if (!code)
-    throw UsageError("'" + given.Positional(index) + "' is no station code (" + office::StationCode::kRule +
-                     ")");
+office::StationCode CodeOf(const std::string& text) {
+  const std::optional<office::StationCode> code = office::StationCode::Parse(text);
+  if (!code) throw UsageError("'" + text + "' is no station code (" + office::StationCode::kRule + ")");
   return *code;
+}
+
+// The bytes of `file` when it reads as a rule file that a station can stage.
+std::string RuleFileBytes(const std::string& file) {
+  const std::string refused = file + " is not a rule file to publish: ";
+  std::string bytes;
+  try {
+    HostContext host;
+    CDiscountList rules(host);
+    rules.ReadFromFile(platform::ModuleTextFromPath(file));
+    if (!platform::IniFile(file).Section("DISCOUNT_MAIN").Exists())
+      throw UsageError(refused + "it has no section DISCOUNT_MAIN; nothing published");
+    if (!platform::ReadWholeFile(file, bytes)) throw UsageError(refused + "it is gone; nothing published");
+  } catch (const Exception& e) {
+    throw UsageError(refused + Cp1251ToUtf8(e.what()) + "; nothing published");
+  }
+  return bytes;
+}
+
+std::string VersionText(const std::optional<int64_t>& version) {
+  return version ? std::to_string(*version) : "-";
 }
 
 std::string Seconds(const std::optional<double>& seconds) {
@@ -59,7 +85,7 @@ int InitOffice(const OfficeInitArgs& args, CommandScope& scope) {
 }
 
 AddStationArgs AddStationArgs::From(const CommandArguments& given) {
-  return {OfficeUri(given), CodeArgument(given, 0), PostgresUri(given.Positional(1), "the station database")};
+  return {OfficeUri(given), CodeOf(given.Positional(0)), PostgresUri(given.Positional(1), "the station database")};
 }
 
 int AddStation(const AddStationArgs& args, CommandScope& scope) {
@@ -84,6 +110,46 @@ int ListStations(const OfficeStationsArgs& args, CommandScope& scope) {
     table.AddRow({station.code, station.state, station.receivedLsn.value_or("-"),
                   Seconds(station.secondsSinceMessage), Seconds(station.lagSeconds),
                   std::to_string(station.rows)});
+  table.Print(scope.out);
+  return 0;
+}
+
+PublishConfigArgs PublishConfigArgs::From(const CommandArguments& given) {
+  PublishConfigArgs args{OfficeUri(given), given.Positional(0), {}};
+  if (const std::optional<std::string> list = given.Value("--stations")) {
+    size_t start = 0;
+    for (size_t comma = list->find(','); ; comma = list->find(',', start)) {
+      args.stations.push_back(CodeOf(list->substr(start, comma - start)));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  }
+  return args;
+}
+
+int PublishConfig(const PublishConfigArgs& args, CommandScope& scope) {
+  const std::string rules = RuleFileBytes(args.file);
+  office::OfficeDatabase office(args.office);
+  const office::PublishedConfig published = office::PublishConfig(office, rules, args.stations);
+  std::string stations;
+  for (const std::string& code : published.stations) stations += (stations.empty() ? "" : ", ") + code;
+  scope.out << "Configuration " << published.version << " (" << published.checksum.substr(0, 12)
+            << ") published to " << stations << ".\n";
+  return 0;
+}
+
+OfficeConfigsArgs OfficeConfigsArgs::From(const CommandArguments& given) { return {OfficeUri(given)}; }
+
+int ListConfigs(const OfficeConfigsArgs& args, CommandScope& scope) {
+  office::OfficeDatabase office(args.office);
+  TablePrinter table({{"station"},
+                      {"desk"},
+                      {"published", Align::Right},
+                      {"staged", Align::Right},
+                      {"in force", Align::Right}});
+  for (const office::ConfigState& state : office::Configs(office))
+    table.AddRow({state.station, state.desk.empty() ? "-" : state.desk, std::to_string(state.published),
+                  VersionText(state.staged), VersionText(state.inForce)});
   table.Print(scope.out);
   return 0;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "office/station_code.h"
 #include "station/command_arguments.h"
@@ -35,5 +36,23 @@ struct OfficeStationsArgs {
   static OfficeStationsArgs From(const CommandArguments& given);
 };
 int ListStations(const OfficeStationsArgs& args, CommandScope& scope);
+
+// office publish-config FILE [--stations CODE,...] [--office URI]: FILE must
+// read as a rule file of this format (its DISCOUNT_MAIN section, its rules
+// as the module loads them), else nothing is published.
+struct PublishConfigArgs {
+  std::string office;
+  std::string file;
+  std::vector<office::StationCode> stations;  // none: every station
+  static PublishConfigArgs From(const CommandArguments& given);
+};
+int PublishConfig(const PublishConfigArgs& args, CommandScope& scope);
+
+// office configs [--office URI]
+struct OfficeConfigsArgs {
+  std::string office;
+  static OfficeConfigsArgs From(const CommandArguments& given);
+};
+int ListConfigs(const OfficeConfigsArgs& args, CommandScope& scope);
 
 }  // namespace velnor::station

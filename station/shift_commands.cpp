@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "station/bonus_dataset.h"
+#include "station/config_fetch.h"
+#include "station/failure_report.h"
 #include "station/registry_reader.h"
 #include "station/shift_rows.h"
 #include "velnor7/cp1251.h"
@@ -49,6 +51,16 @@ int CloseShift(const CloseShiftArgs& args, CommandScope& scope) {
     if (!failure) throw;  // else the module's failure is the one to report
   }
   if (failure) std::rethrow_exception(failure);
+  if (args.final) {
+    // The totals are booked: a desk record that cannot be written now is
+    // said, and written by the desk's next fetch-config.
+    try {
+      RecordAppliedConfig(*StationDatabase::Open(session.Database()), session.Paths().root);
+    } catch (...) {
+      ReportFailure(std::current_exception(),
+                    "close-shift: the shift is closed; the configuration in force is not recorded yet");
+    }
+  }
   return 0;
 }
 

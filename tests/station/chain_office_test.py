@@ -4,12 +4,16 @@ init-db and add-station link them by logical replication; the stations'
 bonus rows reach the office, merging closes' updates included, rows of two
 stations with the same row identities stay apart, a station server stopped
 during a shift loses nothing at the office, and the links that cannot be
-made are clear errors naming the station, with no password in any output."""
+made are clear errors naming the station, with no password in any output.
+A configuration published at the office reaches exactly the stations it
+names, is staged by fetch-config and put in force only by a final close,
+and the office sees per desk what is staged and what is in force."""
+import os
 import time
 import unittest
 
 from desk_fixture import DeskStation, PgServer, psql
-from station_fixture import main
+from station_fixture import Rule, main, rule_file_text
 
 CONF = "payment 0 Наличные\nfuel А-92 50\nfuel ДТ 60\nmerge-bonus true\n"
 ROW = ("stationcode, id, smenanum, vidopl, gsm, porog, prodanol, bonusl, summa, transferid,"
@@ -142,6 +146,77 @@ class ChainOfficeTest(unittest.TestCase):
         desk.ok("close-shift", 4, "--final")
         self.office.restart()
         self.assert_caught_up(office, {"kzn": server})
+
+    def publish(self, desk, office, rules, *options):
+        """Publishes a rule file of `rules`; the office's output line."""
+        path = os.path.join(desk.dir, f"publish-{len(rules)}.ini")
+        with open(path, "w", encoding="cp1251", newline="") as f:
+            f.write(rules if isinstance(rules, str) else rule_file_text(rules))
+        return self.office_cmd(desk, office, "publish-config", path, *options)
+
+    def configs(self, desk, office, wanted):
+        """office configs once it shows `wanted` (rows of station, desk,
+        published, staged, in force), or as it is after the wait."""
+        deadline = time.monotonic() + CATCH_UP_SECONDS
+        while True:
+            listed = self.office_cmd(desk, office, "configs")
+            self.assertEqual(listed.code, 0, listed)
+            rows = [line.split() for line in listed.lines[1:]]
+            if rows == wanted or time.monotonic() > deadline:
+                return rows
+            time.sleep(0.2)
+
+    def fetched(self, desk):
+        """fetch-config once the station has what the office sent it."""
+        deadline = time.monotonic() + CATCH_UP_SECONDS
+        while True:
+            line = "\n".join(desk.ok("fetch-config"))
+            if "no configuration" not in line or time.monotonic() > deadline:
+                return line
+            time.sleep(0.2)
+
+    def test_a_configuration_reaches_the_stations_it_names_and_is_in_force_after_a_final_close(self):
+        office = self.office_db()
+        (msk, first), (spb, spb_desk) = self.station("msk"), self.station("spb")
+        second = DeskStation(self, CONF, msk.uri)  # a second desk of msk
+        first.ok("office", "init-db", office)
+        for code, server in (("msk", msk), ("spb", spb)):
+            self.assertEqual(self.office_cmd(first, office, "add-station", code, server.uri).code, 0)
+        self.assertEqual(first.ok("init"), ["0"])
+        three = [Rule(0, [(0, 1, 0)], fuel=fuel) for fuel in ("А-92", "ДТ", "ВСЕ")]
+
+        # What is no rule file is refused at the office and never sent.
+        for name, text in (("no rule file", "hello\r\n"), ("a count past the limit",
+                           "[DISCOUNT_MAIN]\r\nDscCount=99999999999\r\n")):
+            with self.subTest(refused=name):
+                result = self.publish(first, office, text)
+                self.assertEqual(result.code, 2, result)
+                self.assertIn("is not a rule file to publish", result.err)
+        self.assertEqual(psql(office, "SELECT count(*) FROM stationconfig"), ["0"])
+
+        published = self.publish(first, office, three, "--stations", "msk")
+        self.assertEqual(published.code, 0, published)
+        self.assertRegex(published.out, r"Configuration \d+ \(\w{12}\) published to msk\.")
+        version = published.out.split()[1]
+        self.assertIn(f"configuration {version} ", self.fetched(first))
+        self.assertIn("staged", self.fetched(first))
+        # spb was not named: nothing reaches it.
+        time.sleep(1)
+        self.assertEqual(spb_desk.ok("fetch-config"), ["Station spb: no configuration from the office yet."])
+        self.assertEqual(psql(spb.uri, "SELECT count(*) FROM stationconfig"), ["0"])
+
+        # Staged is not in force: a close that is not final leaves the rules.
+        first.ok("close-shift", 1)
+        self.assertEqual(first.ok("init"), ["0"])
+        desk = os.path.basename(first.dir)  # a desk is named by its directory
+        staged = [["msk", desk, version, version, "-"]]
+        self.assertEqual(self.configs(first, office, staged), staged)
+        first.ok("close-shift", 1, "--final")
+        self.assertEqual(first.ok("init"), ["3"])
+        self.assertEqual(second.ok("init"), ["0"])  # the other desk has not fetched it
+        self.assertIn("is in force", "\n".join(first.ok("fetch-config")))
+        wanted = [["msk", desk, version, version, version]]
+        self.assertEqual(self.configs(first, office, wanted), wanted)
 
     def test_links_that_cannot_be_made_are_errors_naming_the_station(self):
         office = self.office_db()
