@@ -29,6 +29,13 @@ demo-desks: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	./scripts/demo-desks.sh $(BUILD)
 
+# An office and two stations, each on a throwaway PostgreSQL server, linked
+# by logical replication.
+.PHONY: demo-chain
+demo-chain: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+	./scripts/demo-chain.sh $(BUILD)
+
 # The suite twice: a normal build and one with ASan and UBSan.
 test: test-normal test-asan
 

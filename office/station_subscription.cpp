@@ -1,5 +1,6 @@
 #include "office/station_subscription.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "office/office_error.h"
@@ -130,8 +131,8 @@ std::vector<StationState> Stations(OfficeDatabase& office) {
   const sql::Rows rows = office.Connection().Query(
       "SELECT s.Code, CASE WHEN sub.oid IS NULL THEN 'no subscription' WHEN NOT sub.subenabled"
       " THEN 'disabled' WHEN st.pid IS NULL THEN 'waiting' ELSE 'streaming' END,"
-      " st.received_lsn::text, greatest(0, extract(epoch FROM now() - st.last_msg_receipt_time))::float8,"
-      " greatest(0, extract(epoch FROM now() - st.latest_end_time))::float8,"
+      " st.received_lsn::text, extract(epoch FROM now() - st.last_msg_receipt_time)::float8,"
+      " extract(epoch FROM now() - st.latest_end_time)::float8,"
       " (SELECT count(*) FROM BonusTable b WHERE b.StationCode = s.Code)"
       " FROM Station s"
       " LEFT JOIN pg_subscription sub ON sub.subname = 'velnor_station_' || s.Code"
@@ -143,8 +144,10 @@ std::vector<StationState> Stations(OfficeDatabase& office) {
     if (const auto* held = std::get_if<std::string>(&value)) return *held;
     return std::nullopt;
   };
+  // The server's clock reads a moment a little later than a message's time
+  // may have been taken: no age is below 0.
   const auto seconds = [](const sql::Value& value) -> std::optional<double> {
-    if (const auto* held = std::get_if<double>(&value)) return *held;
+    if (const auto* held = std::get_if<double>(&value)) return std::max(0.0, *held);
     return std::nullopt;
   };
   std::vector<StationState> states;

@@ -1,11 +1,13 @@
 #include "station/office_commands.h"
 
 #include <cstdio>
+#include <string_view>
 #include <cstdlib>
 
 #include "engine/discount_list.h"
 #include "office/config_publication.h"
 #include "office/office_database.h"
+#include "office/office_report.h"
 #include "office/station_subscription.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -14,6 +16,7 @@
 #include "station/errors.h"
 #include "station/table_printer.h"
 #include "velnor7/cp1251.h"
+#include "velnor7/datetime.h"
 #include "velnor7/exception.h"
 
 namespace velnor::station {
@@ -58,6 +61,43 @@ std::string RuleFileBytes(const std::string& file) {
     throw UsageError(refused + Cp1251ToUtf8(e.what()) + "; nothing published");
   }
   return bytes;
+}
+
+// A day given as YYYY-MM-DD that the calendar has.
+std::optional<std::string> DayOption(const CommandArguments& given, std::string_view option) {
+  const std::optional<std::string> day = given.Value(option);
+  if (!day) return std::nullopt;
+  int year = 0, month = 0, date = 0;
+  char rest = 0;
+  const bool shaped = day->size() == 10 && std::sscanf(day->c_str(), "%4d-%2d-%2d%c", &year, &month, &date, &rest) == 3;
+  try {
+    if (shaped) EncodeDate(year, month, date);
+  } catch (const Exception&) {
+    throw UsageError(std::string(option) + " " + *day + " is no day of the calendar");
+  }
+  if (!shaped) throw UsageError(std::string(option) + " '" + *day + "' is not of the form 2026-12-07");
+  return day;
+}
+
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + '"';
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+  std::string line;
+  for (const std::string& field : fields) line += (line.empty() ? "" : ",") + CsvField(field);
+  return line + "\r\n";
+}
+
+// The cells of a report line: station, payment, fuel, rows, litres, bonus
+// litres, money.
+std::vector<std::string> ReportCells(const office::ReportLine& line, const std::string& station) {
+  return {station, line.station.empty() ? "" : std::to_string(line.payment), line.fuel,
+          std::to_string(line.rows), line.litres, line.bonusLitres, line.money};
 }
 
 std::string VersionText(const std::optional<int64_t>& version) {
@@ -135,6 +175,33 @@ int PublishConfig(const PublishConfigArgs& args, CommandScope& scope) {
   for (const std::string& code : published.stations) stations += (stations.empty() ? "" : ", ") + code;
   scope.out << "Configuration " << published.version << " (" << published.checksum.substr(0, 12)
             << ") published to " << stations << ".\n";
+  return 0;
+}
+
+OfficeReportArgs OfficeReportArgs::From(const CommandArguments& given) {
+  return {OfficeUri(given), DayOption(given, "--from"), DayOption(given, "--to"), given.Value("--csv")};
+}
+
+int PrintReport(const OfficeReportArgs& args, CommandScope& scope) {
+  office::OfficeDatabase office(args.office);
+  const office::Report report = office::MakeReport(office, args.from, args.to);
+  const std::vector<std::string> titles = {"station", "payment", "fuel", "rows", "litres", "bonus litres", "money"};
+  TablePrinter table({{titles[0]},
+                      {titles[1], Align::Right},
+                      {titles[2]},
+                      {titles[3], Align::Right},
+                      {titles[4], Align::Right},
+                      {titles[5], Align::Right},
+                      {titles[6], Align::Right}});
+  std::string csv = CsvLine(titles);
+  for (const office::ReportLine& line : report.lines) {
+    table.AddRow(ReportCells(line, line.station));
+    csv += CsvLine(ReportCells(line, line.station));
+  }
+  table.AddRow(ReportCells(report.total, "total"));
+  csv += CsvLine(ReportCells(report.total, "total"));
+  table.Print(scope.out);
+  if (args.csv) platform::ReplaceFile(*args.csv, csv);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // command line, and the stations' servers reach the office by the same URI.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct PublishConfigArgs {
   static PublishConfigArgs From(const CommandArguments& given);
 };
 int PublishConfig(const PublishConfigArgs& args, CommandScope& scope);
+
+// office report [--from DATE] [--to DATE] [--csv FILE] [--office URI]: the
+// closed shifts' totals per station, payment type and fuel with a total
+// line; --csv writes them as CSV (RFC 4180, UTF-8).
+struct OfficeReportArgs {
+  std::string office;
+  std::optional<std::string> from, to;  // YYYY-MM-DD
+  std::optional<std::string> csv;
+  static OfficeReportArgs From(const CommandArguments& given);
+};
+int PrintReport(const OfficeReportArgs& args, CommandScope& scope);
 
 // office configs [--office URI]
 struct OfficeConfigsArgs {

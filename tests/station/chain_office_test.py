@@ -110,6 +110,30 @@ class ChainOfficeTest(unittest.TestCase):
             self.assertEqual(psql(server.uri, "SELECT id, gsm, prodanol FROM bonustable ORDER BY id")[:2],
                              ["1\tА-92\t20", "2\tДТ\t5"])
         self.assert_caught_up(office, {"msk": msk, "spb": spb})
+        # The report counts the final closes' rows only: the closes before
+        # them reported the same sales.
+        csv = os.path.join(msk_desk.dir, "report.csv")
+        report = self.office_cmd(msk_desk, office, "report", "--csv", csv)
+        self.assertEqual(report.code, 0, report)
+        self.assertEqual([line.split() for line in report.lines], [
+            ["station", "payment", "fuel", "rows", "litres", "bonus", "litres", "money"],
+            ["msk", "0", "А-92", "1", "10.000", "0.000", "500.0000"],
+            ["msk", "0", "ДТ", "1", "5.000", "0.000", "300.0000"],
+            ["spb", "0", "А-92", "1", "10.000", "0.000", "500.0000"],
+            ["spb", "0", "ДТ", "1", "5.000", "0.000", "300.0000"],
+            ["total", "4", "30.000", "0.000", "1600.0000"]])
+        with open(csv, encoding="utf-8", newline="") as f:
+            self.assertEqual(f.read().split("\r\n"), [
+                "station,payment,fuel,rows,litres,bonus litres,money",
+                "msk,0,А-92,1,10.000,0.000,500.0000", "msk,0,ДТ,1,5.000,0.000,300.0000",
+                "spb,0,А-92,1,10.000,0.000,500.0000", "spb,0,ДТ,1,5.000,0.000,300.0000",
+                "total,,,4,30.000,0.000,1600.0000", ""])
+        # (days, rows in the total line)
+        today = psql(office, "SELECT current_date")[0]
+        for days, rows in ((("--from", today, "--to", today), "4"), (("--to", "2000-01-01"), "0")):
+            with self.subTest(days=days):
+                dated = self.office_cmd(msk_desk, office, "report", *days)
+                self.assertEqual(dated.lines[-1].split()[:2], ["total", rows], dated)
         listed = self.office_cmd(msk_desk, office, "stations")
         self.assertEqual(listed.code, 0, listed)
         self.assertEqual([line.split()[:2] for line in listed.lines[1:]],
