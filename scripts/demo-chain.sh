@@ -152,7 +152,12 @@ echo "Сервер АЗС spb снова работает; кассы spb зак
 for d in $(seq 1 $desks); do
   "$host" --station "$work/spb/desk$d" close-shift 2 --final >/dev/null || fail "desk $d of spb"
 done
+closed=$(date +%s.%N)
 wait_for_office "$expected"
+caught_up=$(date +%s.%N)
+spb_rows=$(psql "$(cat "$work/spb/uri")" -X -At -c "SELECT count(*) FROM bonustable")
+echo "Офис получил все $spb_rows строк АЗС spb через $(awk -v a="$closed" -v b="$caught_up" \
+  'BEGIN { printf "%.1f", b - a }') с после закрытия смены на её кассах"
 echo
 echo "== Отчёт офиса по закрытым сменам"
 "$host" office stations
