@@ -44,14 +44,11 @@ std::vector<ConfigState> Configs(OfficeDatabase& office) {
       "   FROM DeskConfig GROUP BY StationCode, Desk) d ON d.StationCode = p.StationCode"
       " ORDER BY p.StationCode, d.Desk",
       {}, "cannot read the configurations");
-  const auto version = [](const sql::Value& value) -> std::optional<int64_t> {
-    if (const auto* held = std::get_if<int64_t>(&value)) return *held;
-    return std::nullopt;
-  };
   std::vector<ConfigState> states;
   for (const sql::Row& row : rows.rows)
     states.push_back({std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)),
-                      std::get<int64_t>(row.at(2)), version(row.at(3)), version(row.at(4))});
+                      std::get<int64_t>(row.at(2)), sql::ValueAs<int64_t>(row.at(3)),
+                      sql::ValueAs<int64_t>(row.at(4))});
   return states;
 }
 

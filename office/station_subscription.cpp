@@ -140,20 +140,17 @@ std::vector<StationState> Stations(OfficeDatabase& office) {
       " LEFT JOIN pg_stat_subscription st ON st.subid = sub.oid AND st.relid IS NULL"
       " ORDER BY s.Code",
       {}, "cannot read the stations");
-  const auto text = [](const sql::Value& value) -> std::optional<std::string> {
-    if (const auto* held = std::get_if<std::string>(&value)) return *held;
-    return std::nullopt;
-  };
   // The server's clock reads a moment a little later than a message's time
   // may have been taken: no age is below 0.
   const auto seconds = [](const sql::Value& value) -> std::optional<double> {
-    if (const auto* held = std::get_if<double>(&value)) return std::max(0.0, *held);
-    return std::nullopt;
+    const std::optional<double> age = sql::ValueAs<double>(value);
+    return age ? std::optional(std::max(0.0, *age)) : std::nullopt;
   };
   std::vector<StationState> states;
   for (const sql::Row& row : rows.rows)
-    states.push_back({*text(row.at(0)), *text(row.at(1)), text(row.at(2)), seconds(row.at(3)),
-                      seconds(row.at(4)), std::get<int64_t>(row.at(5))});
+    states.push_back({std::get<std::string>(row.at(0)), std::get<std::string>(row.at(1)),
+                      sql::ValueAs<std::string>(row.at(2)), seconds(row.at(3)), seconds(row.at(4)),
+                      std::get<int64_t>(row.at(5))});
   return states;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,5 +24,12 @@ struct Rows {
   std::vector<std::string> columns;
   std::vector<Row> rows;
 };
+
+// The value as a T; none when it holds another kind (NULL among them).
+template <typename T>
+std::optional<T> ValueAs(const Value& value) {
+  if (const auto* held = std::get_if<T>(&value)) return *held;
+  return std::nullopt;
+}
 
 }  // namespace velnor::sql

@@ -14,10 +14,7 @@ namespace {
 
 constexpr const char* kStagedFile = "NewBonus.ini";
 
-bool IsTrue(const sql::Value& flag) {
-  const auto* held = std::get_if<int64_t>(&flag);
-  return held != nullptr && *held == 1;
-}
+bool IsTrue(const sql::Value& flag) { return sql::ValueAs<int64_t>(flag) == 1; }
 
 std::string DeskName(const std::filesystem::path& station) {
   return std::filesystem::weakly_canonical(station).filename().string();
