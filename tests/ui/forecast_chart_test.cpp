@@ -130,7 +130,7 @@ TEST(ForecastChartTest, BarValuesNeverMeetAndTheSmallerOfAPairGivesWayFirst) {
       for (size_t j = i + 1; j < labels.size(); ++j)
         EXPECT_FALSE(labels[i].rect.intersects(labels[j].rect))
             << labels[i].text.toStdString() << " meets " << labels[j].text.toStdString();
-      byPayment[labels[i].payment].push_back(&labels[i]);
+      byPayment[labels[i].group].push_back(&labels[i]);
     }
     if (c.everyValue) {
       EXPECT_EQ(labels.size(), 2 * c.forecast.payments.size());
@@ -139,7 +139,7 @@ TEST(ForecastChartTest, BarValuesNeverMeetAndTheSmallerOfAPairGivesWayFirst) {
     for (const auto& [payment, shown] : byPayment) {
       const ForecastFigures& figures = c.forecast.payments[static_cast<size_t>(payment)].figures;
       if (shown.size() == 1 && figures.discountNow != figures.discountNew) {
-        EXPECT_EQ(shown[0]->fresh, figures.discountNew > figures.discountNow) << payment;
+        EXPECT_EQ(shown[0]->series == 1, figures.discountNew > figures.discountNow) << payment;
       }
     }
   }
