@@ -6,7 +6,8 @@
 # The office's report, once it has caught up, equals the sum of what the
 # desks recorded. Then the office publishes a new configuration to both
 # stations; each desk stages it, and the next final close puts it in force.
-# The servers are stopped at the end, also when something fails.
+# The report's chart is left in BUILD_DIR/office-report.png. The servers are
+# stopped at the end, also when something fails.
 #
 #   scripts/demo-chain.sh [BUILD_DIR]     (default: build)
 #
@@ -162,7 +163,8 @@ echo
 echo "== Отчёт офиса по закрытым сменам"
 "$host" office stations
 echo
-"$host" office report --csv "$work/report.csv"
+"$host" office report --csv "$work/report.csv" --chart "$build/office-report.png"
+echo "Диаграмма отчёта: $build/office-report.png"
 echo "Итоги офиса равны сумме итогов касс: $expected"
 
 echo

@@ -1,7 +1,5 @@
 #include "station/forecast_command.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QString>
 #include <algorithm>
 #include <filesystem>
@@ -12,8 +10,8 @@
 #include "engine/forecast.h"
 #include "engine/sales_journal.h"
 #include "platform/paths.h"
+#include "station/chart_application.h"
 #include "station/errors.h"
-#include "station/qt_runtime_dir.h"
 #include "station/table_printer.h"
 #include "ui/forecast_chart.h"
 #include "velnor7/cp1251.h"
@@ -50,25 +48,6 @@ void PrintForecast(const Forecast& forecast, std::ostream& out) {
   table.Print(out);
 }
 
-// Qt's painter draws text only under a QGuiApplication; velnor-host makes one
-// for the chart on the offscreen platform, as no screen is needed, with a
-// runtime directory Qt accepts (qt_runtime_dir.h), so that the command's
-// output holds no warning of Qt's.
-void SaveChart(const Forecast& forecast, const std::string& file) {
-  const QtRuntimeDir runtimeDir;
-  std::unique_ptr<QGuiApplication> application;
-  if (!QCoreApplication::instance()) {
-    static int argc = 3;
-    static char name[] = "velnor-host", option[] = "-platform", platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    application = std::make_unique<QGuiApplication>(argc, argv);
-  } else if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    throw HostError(
-        "forecast: the chart needs a Qt GUI application, and this process runs another");
-  }
-  ui::SaveForecastChart(forecast, QString::fromStdString(file));
-}
-
 }  // namespace
 
 ForecastArgs ForecastArgs::From(const CommandArguments& given) {
@@ -94,7 +73,8 @@ int RunForecast(const ForecastArgs& args, CommandScope& scope) {
   const auto currentRules = ReadRules(*context, current);
   const auto freshRules = ReadRules(*context, fresh);
   const Forecast forecast = MakeForecast(journal, *currentRules, *freshRules);
-  if (args.chart) SaveChart(forecast, *args.chart);
+  if (args.chart)
+    DrawUnderGuiApplication("forecast", [&] { ui::SaveForecastChart(forecast, QString::fromStdString(*args.chart)); });
 
   std::ostream& out = scope.out;
   out << "Журнал: " << journalFile.string() << "; продаж: " << sales.size();

@@ -1,5 +1,7 @@
 #include "station/office_commands.h"
 
+#include <QString>
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <cstdlib>
@@ -13,8 +15,10 @@
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 #include "postgres/uri.h"
+#include "station/chart_application.h"
 #include "station/errors.h"
 #include "station/table_printer.h"
+#include "ui/bar_chart.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/datetime.h"
 #include "velnor7/exception.h"
@@ -100,6 +104,37 @@ std::vector<std::string> ReportCells(const office::ReportLine& line, const std::
           std::to_string(line.rows), line.litres, line.bonusLitres, line.money};
 }
 
+// The money of the report per station (groups) and fuel (series).
+ui::BarChartData ReportChart(const office::Report& report, const OfficeReportArgs& args) {
+  std::vector<std::string> stations, fuels;
+  for (const office::ReportLine& line : report.lines) {
+    if (std::find(stations.begin(), stations.end(), line.station) == stations.end()) stations.push_back(line.station);
+    if (std::find(fuels.begin(), fuels.end(), line.fuel) == fuels.end()) fuels.push_back(line.fuel);
+  }
+  std::sort(fuels.begin(), fuels.end());
+  ui::BarChartData chart;
+  chart.title = QStringLiteral("Продажи по АЗС и видам топлива, руб.");
+  QString days = QStringLiteral("все закрытые смены");
+  if (args.from) days += QStringLiteral(" с ") + QString::fromStdString(*args.from);
+  if (args.to) days += QStringLiteral(" по ") + QString::fromStdString(*args.to);
+  chart.subtitle = QStringLiteral("%1; строк: %2; всего: %3 руб.")
+                       .arg(days)
+                       .arg(report.total.rows)
+                       .arg(QString::fromStdString(report.total.money));
+  for (size_t f = 0; f < fuels.size(); ++f)
+    chart.series.push_back({QString::fromStdString(fuels[f]), ui::SeriesColour(static_cast<int>(f))});
+  for (const std::string& station : stations) {
+    ui::BarGroup group{QString::fromStdString(station), std::vector<int64_t>(fuels.size())};
+    for (const office::ReportLine& line : report.lines) {
+      if (line.station != station) continue;
+      const auto fuel = std::find(fuels.begin(), fuels.end(), line.fuel) - fuels.begin();
+      group.kopecks[static_cast<size_t>(fuel)] += line.kopecks;
+    }
+    chart.groups.push_back(std::move(group));
+  }
+  return chart;
+}
+
 std::string VersionText(const std::optional<int64_t>& version) {
   return version ? std::to_string(*version) : "-";
 }
@@ -179,7 +214,8 @@ int PublishConfig(const PublishConfigArgs& args, CommandScope& scope) {
 }
 
 OfficeReportArgs OfficeReportArgs::From(const CommandArguments& given) {
-  return {OfficeUri(given), DayOption(given, "--from"), DayOption(given, "--to"), given.Value("--csv")};
+  return {OfficeUri(given), DayOption(given, "--from"), DayOption(given, "--to"), given.Value("--csv"),
+          given.Value("--chart")};
 }
 
 int PrintReport(const OfficeReportArgs& args, CommandScope& scope) {
@@ -202,6 +238,9 @@ int PrintReport(const OfficeReportArgs& args, CommandScope& scope) {
   csv += CsvLine(ReportCells(report.total, "total"));
   table.Print(scope.out);
   if (args.csv) platform::ReplaceFile(*args.csv, csv);
+  if (args.chart)
+    DrawUnderGuiApplication("office report",
+                            [&] { ui::SaveBarChart(ReportChart(report, args), QString::fromStdString(*args.chart)); });
   return 0;
 }
 

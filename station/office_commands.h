@@ -49,13 +49,14 @@ struct PublishConfigArgs {
 };
 int PublishConfig(const PublishConfigArgs& args, CommandScope& scope);
 
-// office report [--from DATE] [--to DATE] [--csv FILE] [--office URI]: the
-// closed shifts' totals per station, payment type and fuel with a total
-// line; --csv writes them as CSV (RFC 4180, UTF-8).
+// office report [--from DATE] [--to DATE] [--csv FILE] [--chart FILE.png]
+// [--office URI]: the closed shifts' totals per station, payment type and
+// fuel with a total line; --csv writes them as CSV (RFC 4180, UTF-8),
+// --chart the money per station and fuel as bars in the forecast's style.
 struct OfficeReportArgs {
   std::string office;
   std::optional<std::string> from, to;  // YYYY-MM-DD
-  std::optional<std::string> csv;
+  std::optional<std::string> csv, chart;
   static OfficeReportArgs From(const CommandArguments& given);
 };
 int PrintReport(const OfficeReportArgs& args, CommandScope& scope);

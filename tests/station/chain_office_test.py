@@ -9,6 +9,7 @@ A configuration published at the office reaches exactly the stations it
 names, is staged by fetch-config and put in force only by a final close,
 and the office sees per desk what is staged and what is in force."""
 import os
+import struct
 import time
 import unittest
 
@@ -112,9 +113,13 @@ class ChainOfficeTest(unittest.TestCase):
         self.assert_caught_up(office, {"msk": msk, "spb": spb})
         # The report counts the final closes' rows only: the closes before
         # them reported the same sales.
-        csv = os.path.join(msk_desk.dir, "report.csv")
-        report = self.office_cmd(msk_desk, office, "report", "--csv", csv)
-        self.assertEqual(report.code, 0, report)
+        csv, chart = os.path.join(msk_desk.dir, "report.csv"), os.path.join(msk_desk.dir, "report.png")
+        report = self.office_cmd(msk_desk, office, "report", "--csv", csv, "--chart", chart)
+        self.assertEqual((report.code, report.err), (0, ""), report)
+        with open(chart, "rb") as f:
+            png = f.read()
+        self.assertEqual(png[:8], b"\x89PNG\r\n\x1a\n")
+        self.assertEqual(struct.unpack(">II", png[16:24]), (1000, 560))
         self.assertEqual([line.split() for line in report.lines], [
             ["station", "payment", "fuel", "rows", "litres", "bonus", "litres", "money"],
             ["msk", "0", "А-92", "1", "10.000", "0.000", "500.0000"],
