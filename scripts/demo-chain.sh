@@ -131,6 +131,8 @@ at_all_desks "the sales of shift 1" run journal.txt
 expected=$(desk_totals)
 at_all_desks "the close of shift 1" close-shift 1 --final
 echo "Кассы: продано, л; бонус, л; сумма, р: $expected"
+wait_for_office "$expected"
+echo "Офис получил итоги смены 1 обеих АЗС"
 
 echo
 echo "== Смена 2: сервер АЗС spb останавливается посреди смены"

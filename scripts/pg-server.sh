@@ -12,7 +12,8 @@
 #                                    the same as before (DIR/desk-uri stays)
 #
 # The server listens on a Unix socket in DIR only (no TCP), with the WAL that
-# logical replication reads (a chain's office subscribes to stations). Its administrator,
+# logical replication reads and workers enough for an office subscribed to a
+# few stations, each subscription copying its tables at first. Its administrator,
 # "velnor", owns what it creates; the cash desks log in as "velnor_desk",
 # which owns nothing (velnor-host init-db and upgrade-db give it a desk's
 # rights on the station tables). Each role has a password made up at start
@@ -54,7 +55,8 @@ new_password() { head -c 18 /dev/urandom | base64 | tr '+/' '-_'; }
 # Starts the cluster in $dir, listening on its socket only.
 start_server() {
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=on -c wal_level=logical" \
+    -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=on -c wal_level=logical \
+        -c max_logical_replication_workers=8 -c max_worker_processes=16" \
     start >/dev/null || {
     cat "$dir/server.log" >&2 || true
     echo "$0: the server did not start" >&2
