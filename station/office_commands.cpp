@@ -3,8 +3,8 @@
 #include <QString>
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/discount_list.h"
 #include "office/config_publication.h"
