@@ -6,14 +6,16 @@
 
 namespace velnor::station {
 
+office::StationCode StationCodeArgument(const std::string& text, const std::string& where) {
+  const std::optional<office::StationCode> code = office::StationCode::Parse(text);
+  if (!code) throw UsageError(where + "'" + text + "' is no station code (" + office::StationCode::kRule + ")");
+  return *code;
+}
+
 std::optional<office::StationCode> StationCodeOption(const CommandArguments& given) {
   const std::optional<std::string> text = given.Value("--station-code");
   if (!text) return std::nullopt;
-  std::optional<office::StationCode> code = office::StationCode::Parse(*text);
-  if (!code)
-    throw UsageError("--station-code: '" + *text + "' is no station code (" +
-                     office::StationCode::kRule + ")");
-  return code;
+  return StationCodeArgument(*text, "--station-code: ");
 }
 
 void RequireChainDatabase(const std::string& location) {

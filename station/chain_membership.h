@@ -14,6 +14,10 @@
 
 namespace velnor::station {
 
+// The station code `text` given on the command line; raises UsageError,
+// `where` before its message, for a text that is none.
+office::StationCode StationCodeArgument(const std::string& text, const std::string& where = "");
+
 // The --station-code option of init-db and upgrade-db; none when not given.
 // Raises UsageError for a value that is no station code.
 std::optional<office::StationCode> StationCodeOption(const CommandArguments& given);

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 #include "postgres/uri.h"
+#include "station/chain_membership.h"
 #include "station/chart_application.h"
 #include "station/errors.h"
 #include "station/table_printer.h"
@@ -42,12 +43,6 @@ std::string OfficeUri(const CommandArguments& given) {
   if (set == nullptr || *set == '\0')
     throw UsageError("no office database: give --office URI or set VELNOR_OFFICE");
   return PostgresUri(set, "VELNOR_OFFICE");
-}
-
-office::StationCode CodeOf(const std::string& text) {
-  const std::optional<office::StationCode> code = office::StationCode::Parse(text);
-  if (!code) throw UsageError("'" + text + "' is no station code (" + office::StationCode::kRule + ")");
-  return *code;
 }
 
 // The bytes of `file` when it reads as a rule file that a station can stage.
@@ -160,7 +155,7 @@ int InitOffice(const OfficeInitArgs& args, CommandScope& scope) {
 }
 
 AddStationArgs AddStationArgs::From(const CommandArguments& given) {
-  return {OfficeUri(given), CodeOf(given.Positional(0)), PostgresUri(given.Positional(1), "the station database")};
+  return {OfficeUri(given), StationCodeArgument(given.Positional(0)), PostgresUri(given.Positional(1), "the station database")};
 }
 
 int AddStation(const AddStationArgs& args, CommandScope& scope) {
@@ -194,7 +189,7 @@ PublishConfigArgs PublishConfigArgs::From(const CommandArguments& given) {
   if (const std::optional<std::string> list = given.Value("--stations")) {
     size_t start = 0;
     for (size_t comma = list->find(','); ; comma = list->find(',', start)) {
-      args.stations.push_back(CodeOf(list->substr(start, comma - start)));
+      args.stations.push_back(StationCodeArgument(list->substr(start, comma - start)));
       if (comma == std::string::npos) break;
       start = comma + 1;
     }
