@@ -51,6 +51,16 @@ bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# The fuzz targets (clang, libFuzzer) in build-fuzz/: each replays its kept
+# findings, then fuzzes for SECONDS (default 300; 0 only builds and
+# replays); TARGETS picks some (docs/fuzzing.md).
+SECONDS ?= 300
+TARGETS ?=
+.PHONY: fuzz
+fuzz:
+	./scripts/install-deps.sh --fuzz
+	./fuzz/build.sh $(SECONDS) $(TARGETS)
+
 # The Debian package velnor7_<version>_<arch>.deb in $(BUILD), checked with
 # lintian (errors fail the target).
 package: deps $(BUILD)/build.ninja

@@ -178,13 +178,14 @@ private:
     }
     for (const auto& [pair, byDay] : taken) {
       RuleLoss loss{pair.first, pair.second, lost[pair.first] == applied[pair.first], {}};
-      for (const auto& [d, minutes] : byDay) {
+      for (const auto& day : byDay) {
+        const auto& minutes = day.second;
         auto same = std::find_if(loss.where.begin(), loss.where.end(),
                                  [&](const auto& place) { return place.first == minutes; });
         if (same == loss.where.end()) {
-          loss.where.push_back({minutes, {days[d]}});
+          loss.where.push_back({minutes, {days[day.first]}});
         } else {
-          same->second.push_back(days[d]);
+          same->second.push_back(days[day.first]);
         }
       }
       losses_.push_back(std::move(loss));

@@ -5,13 +5,19 @@
 # a working corpus fuzz/corpus-<target>/ (not committed). New crash inputs land
 # in build-fuzz/artifacts/; keep the real ones in fuzz/regressions/<target>/.
 #
-#   fuzz/build.sh [SECONDS] [TARGET...]     TARGET: rule_file, items
+#   fuzz/build.sh [SECONDS] [TARGET...]
+#
+# TARGET: rule_file, items, sales_journal, station_conf, rule_variant,
+# registry_values, rule_check, uri_redaction (all by default, one after the
+# other). SECONDS=0 only builds and replays. Each input may take at most 25 s
+# and the run 2 GiB: a slower input is a hang, a larger one a leak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(rule_file items)
+[ ${#targets[@]} -gt 0 ] || targets=(rule_file items sales_journal station_conf rule_variant registry_values
+                                     rule_check uri_redaction)
 build=${FUZZ_BUILD:-build-fuzz}
 
 command -v clang++ >/dev/null || { echo "clang++ is needed (apt-get install clang libclang-rt-dev)"; exit 1; }
@@ -34,11 +40,15 @@ for target in "${targets[@]}"; do
     echo "== $target: replaying ${#regressions[@]} kept findings"
     "$fuzzer" "${regressions[@]}" || { failed+=("$target"); continue; }
   fi
+  [ "$seconds" -gt 0 ] || continue
+  # The rule check reads rule files: it shares the loader's dictionary.
+  dict_name=$target
+  [ "$target" = rule_check ] && dict_name=rule_file
   dict=()
-  [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+  [ -f "fuzz/$dict_name.dict" ] && dict=(-dict="fuzz/$dict_name.dict")
   mkdir -p "fuzz/corpus-$target"
   echo "== $target: fuzzing for $seconds s"
-  "$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 "${dict[@]}" \
+  "$fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 "${dict[@]}" \
     -artifact_prefix="$build/artifacts/$target-" "fuzz/corpus-$target" "fuzz/seeds/$target" ||
     failed+=("$target")
 done

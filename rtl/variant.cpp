@@ -60,11 +60,13 @@ Variant Variant::FromDate(TDateTime value) {
 }
 
 Variant Variant::Array(int low, int high) {
-  if (high < low - 1) throw Exception("Invalid variant array bounds");
+  // In 64 bits: bounds at the ends of the int range must not overflow.
+  const int64_t count = int64_t{high} - low + 1;
+  if (count < 0) throw Exception("Invalid variant array bounds");
   Variant v;
   v.type_ = VarType::Array;
   v.low_ = low;
-  v.elements_.resize(static_cast<size_t>(high - low + 1));
+  v.elements_.resize(static_cast<size_t>(count));
   return v;
 }
 

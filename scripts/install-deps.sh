@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need. Safe to
-# run again: it only calls apt-get when something is missing.
+# Installs the Debian packages the build, the tests and the demo need; with
+# --fuzz also clang and libFuzzer for the fuzz targets. Safe to run again: it
+# only calls apt-get when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgl-dev fonts-dejavu-core fonts-liberation xvfb xauth
   locales lintian
 )
+if [ "${1:-}" = --fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -145,6 +145,11 @@ TEST(RedactedUri, HidesEveryPasswordAndKeepsTheRest) {
       {"postgresql://", "postgresql://"},
       {"postgresql://desk:s3cret@db/azs?application_name=a@b", "postgresql://desk:***@db/azs?application_name=a@b"},
       {"postgresql://db/azs?application_name=a@b&password=s3cret", "postgresql://db/azs?application_name=a@b&password=***"},
+      // libpq's user information runs to the first "@" before a "/", across a "?".
+      {"postgresql://desk:s3?cret@db/azs?password=two", "postgresql://desk:***@db/azs?password=***"},
+      {"postgresql://de?sk:s3cret@db/azs", "postgresql://de?sk:***@db/azs"},
+      // libpq decodes a keyword: "pass%77ord" is "password".
+      {"postgresql://db/azs?pass%77ord=s3cret&%70assword=two", "postgresql://db/azs?pass%77ord=***&%70assword=***"},
       // Locations that are no URI hide from their first ":" to the "@".
       {"postgresql:desk:s3cret@azs", "postgresql:***@azs"},
       {"postgresql:/desk:s3cret@db/azs?password=two", "postgresql:***@db/azs?password=***"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "velnor7/exception.h"
 
 namespace velnor {
@@ -35,6 +37,20 @@ TEST(VariantTest, ArraysKeepTheirOwnBounds) {
   const Variant empty = Variant::Array(0, -1);
   EXPECT_EQ(empty.HighBound(), -1);
   EXPECT_THROW(Variant::Array(0, -2), Exception);
+}
+
+TEST(VariantTest, ArrayBoundsReachTheEndsOfTheIntRange) {
+  constexpr int kMin = std::numeric_limits<int>::min();
+  constexpr int kMax = std::numeric_limits<int>::max();
+  const Variant first = Variant::Array(kMin, kMin + 1);
+  EXPECT_EQ(first.LowBound(), kMin);
+  EXPECT_EQ(first.HighBound(), kMin + 1);
+  EXPECT_TRUE(first[kMin + 1].IsEmpty());
+  const Variant last = Variant::Array(kMax, kMax);
+  EXPECT_EQ(last.HighBound(), kMax);
+  EXPECT_EQ(Variant::Array(kMax, kMax - 1).HighBound(), kMax - 1);
+  EXPECT_THROW(Variant::Array(kMax, kMin), Exception);
+  EXPECT_THROW(Variant::Array(kMin + 2, kMin), Exception);
 }
 
 TEST(VariantTest, ReadingAnElementOfANonArrayIsAnError) {
