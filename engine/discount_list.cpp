@@ -82,7 +82,7 @@ bool CDiscountList::FillFuelNames(std::vector<std::string>& strings) const {
     platform::ShowMessageBox("Непрочитанны данные о видах ГСМ!", kBoxCaption);
     return true;
   }
-  for (int i = names.LowBound(); i <= names.HighBound(); ++i) strings.push_back(names[i].ToString());
+  for (const Variant& name : names.Elements()) strings.push_back(name.ToString());
   return true;
 }
 

@@ -91,19 +91,15 @@ Variant CDiscountList::ToVariant() const {
 
 void CDiscountList::FromVariant(const Variant& rules) {
   Clear();
-  for (int k = rules.LowBound(); k <= rules.HighBound(); ++k) {
-    const Variant& element = rules[k];
+  for (const Variant& element : rules.Elements()) {
     auto rule = std::make_unique<CDiscount>();
     rule->m_Payment = element[kPayment].ToInt32();
     rule->m_Gsm = element[kFuel].ToString();
     rule->m_BegTime = static_cast<TDateTime>(element[kBegin].ToDouble());
     rule->m_EndTime = static_cast<TDateTime>(element[kEnd].ToDouble());
     rule->m_Enabled = element[kEnabled].ToBool();
-    const Variant& rows = element[kRows];
-    for (int j = rows.LowBound(); j <= rows.HighBound(); ++j) {
-      rule->AddItem(static_cast<uint8_t>(rows[j][2].ToInt64()), rows[j][0].ToDouble(),
-                    rows[j][1].ToDouble());
-    }
+    for (const Variant& row : element[kRows].Elements())
+      rule->AddItem(static_cast<uint8_t>(row[2].ToInt64()), row[0].ToDouble(), row[1].ToDouble());
     const int last = element.HighBound();
     rule->m_Days = last >= kDays ? static_cast<uint8_t>(element[kDays].ToInt64()) : kAllWeekdays;
     if (last >= kDayList) rule->m_DayList.FromVariant(element[kDayList]);

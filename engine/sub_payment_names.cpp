@@ -13,7 +13,7 @@ namespace {
 std::vector<std::string> Texts(const Variant& names) {
   std::vector<std::string> texts;
   if (!names.IsArray()) return texts;
-  for (int i = names.LowBound(); i <= names.HighBound(); ++i) texts.push_back(names[i].ToString());
+  for (const Variant& name : names.Elements()) texts.push_back(name.ToString());
   return texts;
 }
 

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     StationConfig::StandardKind(payment.code);
     config->SubTypes(payment.code);
     config->Ka(payment.code);
-    for (int i = fuels.LowBound(); i <= fuels.HighBound(); ++i) {
-      const std::string fuel = fuels[i].ToString();
+    for (const velnor::Variant& name : fuels.Elements()) {
+      const std::string fuel = name.ToString();
       config->Price(fuel, payment.code);
       config->OwnPrice(fuel, payment.code, 0);
       config->OwnPrice(fuel, payment.code, 1);

@@ -58,7 +58,7 @@ public:
         if (count == 0 && low == INT32_MIN) low = 0;  // its high bound would be no int
         if (depth >= kMaxDepth || static_cast<int64_t>(low) + count - 1 > INT32_MAX)
           return Variant::Array(0, -1);
-        Variant array = Variant::Array(low, low + count - 1);
+        Variant array = Variant::Array(low, static_cast<int>(int64_t{low} + count - 1));
         for (int i = 0; i < count; ++i) array[low + i] = Value(depth + 1);
         return array;
       }
@@ -106,7 +106,7 @@ std::string EncodeVariant(const Variant& value) {
       break;
     }
     case VarType::Array: {
-      const int count = std::min(value.HighBound() - value.LowBound() + 1, 255);
+      const int count = static_cast<int>(std::min<size_t>(value.Elements().size(), 255));
       Put(out, static_cast<uint32_t>(value.LowBound()), 4);
       Put(out, static_cast<uint64_t>(count), 1);
       for (int i = 0; i < count; ++i) out += EncodeVariant(value[value.LowBound() + i]);

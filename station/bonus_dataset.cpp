@@ -275,7 +275,7 @@ bool BonusTableDataSet::Locate(const std::string& keyFields, const Variant& keyV
   for (const std::string& name : SplitKeyFields(keyFields)) keys.push_back(static_cast<Field*>(&FieldByName(name)));
   std::vector<const Variant*> values;
   if (keyValues.IsArray()) {
-    for (int i = keyValues.LowBound(); i <= keyValues.HighBound(); ++i) values.push_back(&keyValues[i]);
+    for (const Variant& value : keyValues.Elements()) values.push_back(&value);
   } else {
     values.push_back(&keyValues);
   }

@@ -95,7 +95,7 @@ void Session::Init() {
 }
 
 int Session::RulesLoaded() const {
-  return rules_.IsArray() ? rules_.HighBound() - rules_.LowBound() + 1 : 0;
+  return rules_.IsArray() ? static_cast<int>(rules_.Elements().size()) : 0;
 }
 
 }  // namespace velnor::station

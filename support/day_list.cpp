@@ -150,8 +150,9 @@ void CDayList::FromVariant(const Variant& value) {
   if (!value.IsArray()) return;
   try {
     m_Enabled = value[value.LowBound()].ToBool();
-    for (int i = value.LowBound() + 1; i <= value.HighBound(); ++i) {
-      const Variant& element = value[i];
+    const std::vector<Variant>& elements = value.Elements();
+    for (size_t i = 1; i < elements.size(); ++i) {
+      const Variant& element = elements[i];
       m_Dates.emplace_back(
           CDate(ToWord(element[0], "day"), ToWord(element[1], "month"), element[2].ToBool()));
     }

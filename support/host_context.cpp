@@ -48,7 +48,7 @@ std::vector<std::string> HostContext::RequestFuelNames() const {
   const Variant answer = Request(kRequestFuelNames, 0);
   std::vector<std::string> names;
   if (!answer.IsArray()) return names;
-  for (int i = answer.LowBound(); i <= answer.HighBound(); ++i) names.push_back(answer[i].ToString());
+  for (const Variant& name : answer.Elements()) names.push_back(name.ToString());
   return names;
 }
 

@@ -56,7 +56,8 @@ void CPayment::RebuildFromHost() {
   const Variant names = context_.Request(kRequestPaymentNames, 0);
   const Variant kinds = context_.Request(kRequestPaymentKinds, 0);
   m_Items.clear();
-  const int last = std::min(names.HighBound(), kinds.HighBound());
+  // In 64 bits: the answers' arrays may end at the largest int.
+  const int64_t last = std::min(names.HighBound(), kinds.HighBound());
   for (int i = 0; i <= last; ++i) {
     const HostPaymentList& list = PaymentList();
     if (i >= list.Count()) {

@@ -74,7 +74,14 @@ public:
     if (type_ != VarType::Array) NotAnArray();
     return low_;
   }
-  int HighBound() const { return LowBound() + static_cast<int>(elements_.size()) - 1; }
+  // In 64 bits: an array may end at the largest int.
+  int HighBound() const { return static_cast<int>(int64_t{LowBound()} + static_cast<int64_t>(elements_.size()) - 1); }
+  // The elements in index order, for loops that must not step an index past
+  // the largest int; a non-array raises.
+  const std::vector<Variant>& Elements() const {
+    if (type_ != VarType::Array) NotAnArray();
+    return elements_;
+  }
   const Variant& operator[](int index) const {
     const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - LowBound());
     if (offset >= elements_.size()) OutOfBounds(index);

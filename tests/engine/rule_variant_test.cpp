@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
 #include "engine/texts.h"
@@ -113,6 +115,31 @@ TEST(RuleVariantTest, AnEmptyListIsAnEmptyArray) {
   EXPECT_EQ(form.HighBound(), -1);
   list.FromVariant(form);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// A host's arrays may have any bounds, up to the largest int.
+TEST(RuleVariantTest, ArraysEndingAtTheLargestIntAreRead) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  Variant rule = Variant::Array(0, 7);
+  const Variant six = SixElementRule();
+  for (int i = 0; i < 6; ++i) rule[i] = six[i];
+  Variant rows = Variant::Array(kMax - 1, kMax);
+  rows[kMax - 1] = Row(10, 5, dtPercent);
+  rows[kMax] = Row(20, 7, dtPercent);
+  rule[5] = rows;
+  rule[6] = int32_t{31};
+  Variant dayList = Variant::Array(kMax - 1, kMax);
+  dayList[kMax - 1] = true;
+  dayList[kMax] = Variant::ArrayOf({int32_t{23}, int32_t{2}, true});
+  rule[7] = dayList;
+  Variant rules = Variant::Array(kMax, kMax);
+  rules[kMax] = rule;
+  HostContext host;
+  CDiscountList list(host);
+  list.FromVariant(rules);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Get(0)->m_Items.size(), 2u);
+  EXPECT_EQ(list.Get(0)->m_DayList.m_Dates.size(), 1u);
 }
 
 TEST(RuleVariantTest, AFaultyVariantRaisesAndKeepsTheRulesBeforeIt) {

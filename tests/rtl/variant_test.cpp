@@ -46,8 +46,9 @@ TEST(VariantTest, ArrayBoundsReachTheEndsOfTheIntRange) {
   EXPECT_EQ(first.LowBound(), kMin);
   EXPECT_EQ(first.HighBound(), kMin + 1);
   EXPECT_TRUE(first[kMin + 1].IsEmpty());
-  const Variant last = Variant::Array(kMax, kMax);
+  const Variant last = Variant::Array(kMax - 1, kMax);
   EXPECT_EQ(last.HighBound(), kMax);
+  EXPECT_EQ(last.Elements().size(), 2u);
   EXPECT_EQ(Variant::Array(kMax, kMax - 1).HighBound(), kMax - 1);
   EXPECT_THROW(Variant::Array(kMax, kMin), Exception);
   EXPECT_THROW(Variant::Array(kMin + 2, kMin), Exception);
