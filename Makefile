@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The project's commands. Each does the whole set-up (packages, configure,
 # build) before its job, so they work on a fresh machine.
 JOBS ?= $(shell nproc)

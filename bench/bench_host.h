@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host side of the export benchmarks: a payment list of codes 0..13 with
 // the kinds of the payment kind table and the request and price callbacks
 // (the bonus table is the tests' in-memory dataset).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project's defaults for every benchmark program: five repetitions with
 // only their aggregates (mean, median, deviation) reported. Flags given on the
 // command line come later and override them.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Wall time of a final shift close (velnor-host close-shift N --final) of
 RECORDS sale totals per desk, on the station database of each kind:
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports of Velnor7.so, opened with dlopen and called as a host calls
 // them: Init from a rule file, the per-sale queries with 10 to 10,000 rules in
 // two mixes, the durable sale record and the end-of-shift bonus table transfer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales forecast: 100,000 sales of a week replayed under two lists of
 // 10,000 rules each (the rules in force with varying windows and weekdays,
 // the new ones all day), from sales in memory and from a journal file read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule check of a configuration before it is staged: 100 and 10,000 rules
 // spread over the payment types and grades, with varying windows and
 // weekdays, and all day (every rule of a payment type, grade and sub-type

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule file: CDiscountList::LoadFromFile and SaveToFile with 100, 1,000
 // and 10,000 rules of three rows and the default day list. The file lives in
 // a temporary directory on the ordinary disk, so a save includes its fsyncs.

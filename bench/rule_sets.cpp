@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/rule_sets.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rule lists the benchmarks measure, shaped like the configurations of a
 // station: every rule has three threshold rows and the default day list.
 #pragma once

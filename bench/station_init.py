@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process time of `velnor-host init` on a station without rules and on
 one with COUNT spread rules (bench/rule_sets.h), both with the demo station's
 host data. Each runs RUNS times after one warm-up run; prints the median and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a rule file of spread rules (bench/rule_sets.h) for measuring whole
 // hosts on it: write_rule_file COUNT PATH.
 

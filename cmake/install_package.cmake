@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The files a host developer builds against: the CMake package (target
 # Velnor7::rtl, variable Velnor7_MODULE) and the pkg-config file (variable
 # module). Both find the installed tree relative to themselves.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the man page OUTPUT from TEMPLATE, putting in the text of
 # `PROGRAM --help` (escaped for roff) at @USAGE@ and VERSION at @VERSION@.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)

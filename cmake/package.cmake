@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package (make package): velnor7_<version>_<arch>.deb with the
 # install layout under /usr. Its runtime dependencies (Qt 6 widgets, SQLite,
 # the C++ runtime) come from dpkg-shlibdeps over the packaged binaries.

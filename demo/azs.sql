@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The demo station's contracts and contractors, for a station database of
 -- either kind (the tables come from the station schema).
 INSERT INTO OrgDog(Name, GSMName, Skidka, VidOplat) VALUES

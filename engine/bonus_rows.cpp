@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/bonus_rows.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's bonus table as the end-of-shift transfer writes it: rows
 // inserted with the host's price of the moment, merged into on request, and
 // searched for the row of a pending entry. Dataset failures raise as the

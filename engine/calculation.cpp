@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prices, litres and sale descriptions under the best matching rule. A row's
 // discount makes the fuel free at most: its price is never below 0. A zero
 // divisor (a base price of 0, a row that leaves no price) yields 0 and never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/compare_time.h"
 
 namespace velnor {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time-of-day comparison and the weekday bits of the rules.
 #pragma once
 

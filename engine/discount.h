@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One discount rule: the conditions under which it applies (payment type and
 // sub-type, fuel grade, weekdays, calendar days, daily window, enabled flag)
 // and its threshold table. A rule owns its rows and its day list.

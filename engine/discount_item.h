@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One threshold row of a discount rule: from m_Level upward the rule grants
 // m_Value in the unit m_Type names.
 #pragma once

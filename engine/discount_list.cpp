@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/discount_list.h"
 
 #include <utility>

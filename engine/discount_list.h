@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of discount rules in a significant order: the tie-break of rule
 // matching, the numbering of the rule file's sections and the display order.
 // The list owns its rules; the CDiscount pointers it hands out are identity

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales forecast: what a journal's sales would have been given under the
 // rules in force and under a new configuration. Each sale is replayed at its
 // own moment through the queries a cash desk asks (sale_queries.h), once per

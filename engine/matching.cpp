@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Choosing the best rule for a sale: payment position, sub-type, fuel grade,
 // enabled flag, weekday, day list and daily window, scored so that the most
 // specific rule wins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/pending_settlement.h"
 
 #include <unordered_set>

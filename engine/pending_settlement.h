@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settling of pending entries (engine/pending_transfer.h): an entry left
 // by an interrupted transfer is looked up in the bonus table and dropped when
 // its row is in, posted when it is not, and kept for the operator when the

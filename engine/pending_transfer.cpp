@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Entry layout (REG_BINARY, little-endian): the tag "VPT2", shift and code
 // as int32, KA and the stage as one byte each, the level and the three
 // totals as doubles, then sub-type, fuel, text and transfer identity, each an

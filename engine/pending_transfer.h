@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A sale total on its way to the bonus table. A final transfer moves each
 // record out of the live totals into a pending entry in one registry
 // transaction, posts its row, then drops the entry; an entry still there at

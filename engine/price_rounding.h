@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a price goes to the till rounded to two decimals: yes unless the
 // sale parameters are an array whose element 1 asks otherwise.
 #pragma once

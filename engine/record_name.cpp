@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/record_name.h"
 
 #include "engine/texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of a sale total record: three registry values under the module
 // registry key
 //   BS_<code>[_<sub-type>]_<fuel>_<level>_<text>_<True|False>_<A|B|C>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values of the sale total records as the registry store holds them
 // (names in engine/record_name.h): each an 8-byte little-endian double of
 // type REG_BINARY.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule check: what an operator should know about a rule list before it
 // goes into force. It finds rules that can never apply, rules that another
 // rule hides, and threshold rows whose result is plainly wrong, against the

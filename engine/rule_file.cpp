@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule file: an INI file with the section "DISCOUNT_MAIN" (rule count and
 // format version) and one section "DISCOUNT_<i>" per rule, plus the rule's
 // day-list section. Files of older installations are imported on load.

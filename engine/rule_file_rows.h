@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The threshold rows of a rule file as its sections write them. The loader
 // merges rows of one level (the later row's value and type take the earlier
 // row's place); tools that must see every written row read them here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules of older installations, imported when a rule file is loaded: the
 // legacy file layout (percent tables per payment position, up to three time
 // bands) and the contract discounts of the host database.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An index over a rule list that chooses the rule the scan in list order
 // chooses (highest score, ties to the earlier rule) while testing only the
 // rules that can win: rules are grouped by payment position, sub-type (exact

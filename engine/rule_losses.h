@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where one rule of a list takes another's place: the minutes and days on
 // which both apply and the list's own matching chooses the other. The rule
 // check reports these; the rule file's order decides ties, as it does for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One sale as the rule matching sees it, and the test of one rule against it.
 // The scan and the index both choose with RuleApplies, so they score every rule
 // alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule list in the Variant form the host exchanges at start-up: one array
 // per rule [payment, fuel, begin, end, enabled, rows, weekdays, day list,
 // sub-type], where the last three may be missing.

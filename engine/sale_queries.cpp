@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sale_queries.h"
 
 #include "engine/price_rounding.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The answers to a cash desk's questions about one sale, for any rule list:
 // the exports ask them of the rules in force, the sales forecast of the rules
 // in force and of a staged configuration. The payment kind of the sale's code

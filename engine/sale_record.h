@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the engine hands to the sale-record writer for a finished sale: the
 // record's key (code, sub-type, fuel, level, description, KA flag) and the
 // amounts to add.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sales_journal.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A station's sales journal: the sales of a period as the cash desk's database
 // exports them, one sale a line, in a CSV file (UTF-8, an optional byte order
 // mark, lines ended by LF or CRLF). The first line names the columns, in any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sub_payment_names.h"
 
 #include <string>

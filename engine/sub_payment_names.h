@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sub-types of a payment type (contractors, contracts) that a rule may
 // name, and where the dialogs that offer them get their names. The rule
 // editor and the discount test differ in two points, so each keeps a policy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/sub_type_condition.h"
 
 #include <exception>

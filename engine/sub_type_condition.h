@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rule's sub-type condition (CDiscount::m_Params) as the matching reads it:
 // element 0 of the array, whatever bounds the array has.
 //

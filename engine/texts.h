@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts the engine shares with the dialogs (CP1251). Defined in a .cpp file so
 // that code compiled without the CP1251 literal charset (the Qt dialogs) gets
 // the same bytes.

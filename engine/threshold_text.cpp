@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The threshold table as the operator edits it: one row per line, "level =
 // value" and a unit mark ("%" percent, Latin p or Cyrillic р money, none for
 // litres).

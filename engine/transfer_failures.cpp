@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/transfer_failures.h"
 
 #include "velnor7/exception.h"

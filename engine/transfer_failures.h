@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an end-of-shift transfer could not do: the totals it left in the
 // registry and why, raised as one velnor::Exception when the transfer ends,
 // after everything else it could do is done.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The smallest correct Velnor7 host: a station of two payment types and one
 // fuel grade held in memory, the module opened by path, one discount and one
 // price asked for a sale of 30 litres paid in cash.

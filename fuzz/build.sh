@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets with clang (libFuzzer, ASan, UBSan) in build-fuzz/,
 # replays the kept findings of fuzz/regressions/<target>/ and then fuzzes each
 # target for SECONDS (default 300) from its seeds (fuzz/seeds/<target>/) into

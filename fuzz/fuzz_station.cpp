@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "fuzz_station.h"
 
 #include <sqlite3.h>

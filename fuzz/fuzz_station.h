@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The station every fuzz target that needs a host runs against: the host
 // payment list of a station (codes 0..13 and 104), its answers to the
 // payment, fuel grade and sub-type requests, base prices and own prices, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The threshold text parser on arbitrary bytes: the input, split into lines
 // at "\n", goes through CDiscount::ItemsFromStrings. Every line must come
 // back rewritten in place (normalised, or with one of the marks appended),

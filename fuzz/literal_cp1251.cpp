@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // literal_cp1251 IN OUT: copies a C++ source file, rewriting every non-ASCII
 // character of its ordinary string and character literals as the octal
 // escapes of its CP1251 byte ("ВСЕ" becomes "\302\321\305"). The copy then

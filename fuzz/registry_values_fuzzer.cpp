@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module registry key as a store written by an older module or damaged
 // on disk may hold it: arbitrary value names, types and bytes, among them
 // sale total records ("BS_...") and transfer-pending entries ("BT_..."),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target on kept inputs without libFuzzer, so that the normal and
 // the sanitizer builds replay the seeds and findings in the suite:
 //

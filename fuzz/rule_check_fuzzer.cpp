@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule check on arbitrary rule files: the input becomes an INI file that
 // CheckRuleFile reads as the module would and judges against the fuzz
 // station's host data; each finding is then shown as the findings list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule file loader on arbitrary bytes: the input becomes an INI file that
 // CDiscountList::LoadFromFile reads (current format, legacy import over the
 // station's payment catalogue, contract import from its host database).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule list a host hands over as a Variant (Init without the rule file,
 // CDiscountList::FromVariant) on arbitrary Variant trees, decoded from the
 // input (variant_encoding.h). A list that reads is then asked what a desk

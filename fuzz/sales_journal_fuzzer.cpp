@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales journal of the forecast on arbitrary bytes: the input is read as
 // a journal CSV (ParseSalesJournal) and, when it reads, replayed under two
 // small fixed rule lists of the fuzz station (MakeForecast) and shown as the

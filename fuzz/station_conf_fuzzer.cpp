@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // station.conf on arbitrary bytes: the input is parsed as a station's host
 // data and, when it parses, every answer the host gives the module from it
 // is asked for each payment entry and fuel. A bad file may only raise

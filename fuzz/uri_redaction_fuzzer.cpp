@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The redaction of passwords in database locations, as a property: whatever
 // URI carries a password, nothing that shows the URI shows the password.
 //

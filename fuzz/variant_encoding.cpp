@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "variant_encoding.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Variant trees as bytes, so that a fuzzer's flat input can stand for the
 // Variants a host hands over. Each value is a tag byte, the type being the
 // tag modulo 13 in VarType order, then its payload, little-endian:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seeds of the fuzz targets whose input is binary, from the forms
 // the module itself writes:
 //

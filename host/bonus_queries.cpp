@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bonus litres a sale earns, asked of the rules in force.
 
 #include "engine/sale_queries.h"

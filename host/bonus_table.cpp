@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end-of-shift transfer of the sale totals into the host's bonus table.
 // Every total reaches the table exactly once: a final transfer moves the
 // records into transfer-pending entries in one registry transaction before it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/config_dialogs.h"
 
 #include "velnor7/exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration dialogs as the module's entry points see them: created
 // for one configuration call over the two rule lists, shown modally, then
 // partly released. The Qt dialogs implement this (module/); without them a

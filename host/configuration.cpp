@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration entry points: the dialog over the current and a new rule
 // list, the copying or clearing of rule files, and the staged configuration
 // that a final transfer puts in force.

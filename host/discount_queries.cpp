@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The discount in percent and the price per litre of a sale, asked of the
 // rules in force.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the module: Init and RegCallBack.
 
 #include "engine/record_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The litres a sum of money buys, asked of the rules in force.
 
 #include "engine/sale_queries.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exports' work, on the module state, with the payment code widened to
 // 32 bits. exports.cpp binds each exported name to one of these.
 #pragma once

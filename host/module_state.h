@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module-wide state: what the exports work on, one per loaded module.
 // The host calls every export on one thread, one call at a time, so the
 // state has no locks. The loaded module's one instance, its dialog factory

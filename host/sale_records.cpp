@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sale records: the exports SaveDscInfoEx2/Ex3 and the record writer.
 
 #include "host/sale_records.h"

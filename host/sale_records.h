@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sale total records: per payment code, sub-type, fuel grade, threshold
 // level, discount description and KA flag, three REG_BINARY doubles under the
 // module registry key (names in engine/record_name.h, values in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 17 functions a host binds by name. Each turns the C arguments into the
 // module's types (nullptr strings are empty, a missing Variant is Null, Byte
 // codes are widened) and calls the module's work. Exceptions reach the host.

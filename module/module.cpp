@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "module/module.h"
 
 #include "module/qt_dialog_factory.h"

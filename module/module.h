@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loaded module: the one ModuleState of this process, assembled with the
 // Qt dialogs as its dialog factory. It is built when the host loads
 // Velnor7.so and destroyed when the host unloads it, in the order that

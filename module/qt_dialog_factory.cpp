@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "module/qt_dialog_factory.h"
 
 #include <QApplication>

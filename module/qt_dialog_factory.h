@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt configuration dialogs as the module's dialog factory. Without a
 // QApplication of the host's, one is created for the dialog when a display is
 // available, with Qt's Russian translation installed (a host's application

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The SQL that joins databases into a chain of stations (office/sql/*.sql,
 // built into the program). The files are what a database administrator runs
 // with psql; their psql variables (:'station_code') are filled here with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "office/config_publication.h"
 
 #include "office/office_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rule configurations sent from the office to its stations: each published
 // configuration is a version with its rule file's bytes and their SHA-256,
 // one StationConfig row per station it is meant for, which the station's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "office/office_database.h"
 
 #include "office/chain_scripts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The office database of a chain of stations (PostgreSQL): the stations it
 // subscribes to, every station's bonus rows, the configurations it publishes
 // and what the stations' desks did with them (office/sql/office.sql).

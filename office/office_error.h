@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The office's own failures: velnor::Exception, whose message is CP1251 text
 // like every message of the database adapters.
 #pragma once

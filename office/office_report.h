@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The office's report of closed shifts: the rows final closes wrote at the
 // stations (those with a transfer identity; a close that is not final
 // reports the same sales again), summed per station, payment type and fuel,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A station's code in a chain of stations: the name the office knows the
 // station by, carried by every bonus row its desks write. It is 1 to 32 of
 // the characters a-z, 0-9 and "_", so that it can be part of the names of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "office/station_subscription.h"
 
 #include <algorithm>

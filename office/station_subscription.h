@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The office's link to each station: the office subscribes to the station's
 // bonus rows and desk records (publication velnor_station_totals, slot
 // velnor_office_CODE on the station, so a station that was unreachable is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The source of "now" for the module, so tests can inject a moment.
 #pragma once
 

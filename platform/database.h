@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Database aliases of the host: "azs" names the host's station database, a
 // SQLite file or a PostgreSQL server (see AliasDatabasePath). Statements are
 // fixed text whose values come apart as parameters $1, $2, ... (the one

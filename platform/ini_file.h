@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // INI files with the semantics the rule files were written with: lines end at
 // CRLF, LF or a lone CR; blanks are space, tab and vertical tab; section and
 // key names match case-insensitively with surrounding blanks ignored; a value

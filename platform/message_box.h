@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes of the module. Every box goes through ShowMessageBox, which
 // hands it to the installed implementation: the console one by default (stderr,
 // never blocks), a Qt one when the dialogs run, a recorder in tests.

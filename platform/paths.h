@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the module finds its files on Linux.
 //
 //   Windows directory  $VELNOR_WINDIR, else $XDG_DATA_HOME/velnor7/windows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which process holds something, in a form that outlives the process: its
 // id and the moment the kernel started it, so that a later process that
 // reuses the id is not taken for it.

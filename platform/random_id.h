@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Identifiers no other process or machine makes: 128 bits from the system's
 // random source.
 #pragma once

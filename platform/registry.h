@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry key store: named keys holding typed values, kept in one SQLite
 // file (WAL journal, durable commits). Value names are case-insensitive as in
 // the registry (Latin and Cyrillic letters) and listed in creation order.

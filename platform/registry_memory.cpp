@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry store's semantics without a file: keys live as long as the
 // store or any key opened from it.
 #include <algorithm>

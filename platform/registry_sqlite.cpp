@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Schema: one row per key (its path folded to upper case is unique) and one row
 // per value; a value's rowid gives the creation order, and a replacement
 // updates the row in place so the value keeps its place and first spelling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files as bytes: read at once, and replaced so that a crash or a
 // failure leaves either the old content or the new, never a mix. Failures
 // raise velnor::Exception naming the file (CP1251, as module text).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "postgres/connection.h"
 
 #include <libpq-fe.h>

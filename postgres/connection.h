@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A libpq connection for the station database: statements are fixed text with
 // parameters ($1, $2, ...) sent apart, text is UTF-8, and every failure raises
 // velnor::Exception (CP1251, as every message of the module and velnor-host)

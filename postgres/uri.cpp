@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "postgres/uri.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Database locations as the station and the module's database alias accept
 // them: a PostgreSQL URI, "postgresql://" or "postgres://" (libpq's own
 // syntax), or else a plain path of a SQLite file. A location may carry a

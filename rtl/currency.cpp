@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "velnor7/currency.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "velnor7/datetime.h"
 
 #include <sys/time.h>

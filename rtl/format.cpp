@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "velnor7/format.h"
 
 #include <string>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The chain demo: an office and two stations, each on a throwaway PostgreSQL
 # server of its own, linked by logical replication. Two desks per station
 # sell and close their shifts at the same time; during the second shift one

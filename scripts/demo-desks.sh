@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The multi-desk demo: three cash desks of one station share its database on
 # PostgreSQL. A throwaway server is started, the station database is created
 # with the demo contracts, the three desks sell the demo journal's sales at

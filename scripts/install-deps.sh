@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the tests and the demo need; with
 # --fuzz also clang and libFuzzer for the fuzz targets. Safe to run again: it
 # only calls apt-get when something is missing.

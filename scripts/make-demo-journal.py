@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes demo/sales_journal.csv: a week of the demo station's sales (Monday
 2026-12-07 to Sunday 2026-12-13), as a station exports them from its
 cash-desk database, for `velnor-host forecast`. The payment codes, fuel

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A throwaway PostgreSQL server for the tests and the multi-desk demo.
 #
 #   scripts/pg-server.sh start DIR   creates a cluster in DIR (which must not

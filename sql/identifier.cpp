@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sql/identifier.h"
 
 namespace velnor::sql {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and literals in SQL text.
 #pragma once
 

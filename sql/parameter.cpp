@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sql/parameter.h"
 
 #include "velnor7/cp1251.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's values as statement parameters.
 #pragma once
 

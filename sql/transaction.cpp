@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sql/transaction.h"
 
 #include "velnor7/exception.h"

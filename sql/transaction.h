@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transactions of a database connection, nested by savepoints.
 //
 // Begin opens a transaction or, inside an open one, a savepoint: nested work

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The values a statement takes and its rows give back, the same for every
 // database the module and velnor-host speak: NULL, an integer, a float, text
 // (UTF-8) or a blob's bytes (SQLite's blob storage class).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sqlite/connection.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one SQLite adapter of the module and velnor-host: a connection to a
 // file, its statements, transactions nested by savepoints, and the binding
 // of the shared values. Statements are fixed text; values go apart as

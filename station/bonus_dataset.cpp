@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/bonus_dataset.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's bonus table (table BonusTable of the station database, SQLite or
 // PostgreSQL) as the dataset the module fills in SaveBonusTable: open/close,
 // fields by name (exactly the table's columns), Locate with exact

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/chain_membership.h"
 
 #include "office/chain_scripts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A station database as a member of a chain of stations: its code, set once
 // (init-db or upgrade-db with --station-code), carried by every bonus row its
 // desks write, and the publication of its bonus table that the office

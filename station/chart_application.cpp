@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/chart_application.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt's painter draws text only under a QGuiApplication. The commands that
 // write a chart make one for the drawing on the offscreen platform, as no
 // screen is needed, with a runtime directory Qt accepts (qt_runtime_dir.h),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/check_command.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host check [FILE]: the rule check of a rule file against the
 // station's host data, one finding per line.
 #pragma once

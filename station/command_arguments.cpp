@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/command_arguments.h"
 
 #include <algorithm>

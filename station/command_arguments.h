@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A command line split by its command's syntax (command_table.h), and its
 // arguments read as the handlers take them. Every failure is a UsageError that
 // names the argument or option.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of velnor-host: the global options before the command, and
 // the usage text, whose command list comes from the command table
 // (command_table.h).

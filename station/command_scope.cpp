@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/command_scope.h"
 
 #include "velnor7/numtext.h"

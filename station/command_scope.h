@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a bound command runs with. For a command line, main makes what the
 // command's entry needs (command_table.h: Needs); the lines of `run` run with
 // the run's own scope, its session loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/command_table.h"
 
 #include <algorithm>

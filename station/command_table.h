@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of velnor-host, each declared once: its name, its syntax (the
 // positional arguments and the options), the lines the usage text says about
 // it, what it needs before it runs and how its arguments bind to its handler.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A chain station's desk and the configurations its office sends: the
 // newest one meant for the station is staged as a host stages any
 // configuration (NewBonus.ini beside cnf.INI, "IsUpdate" set in cnf.INI), so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/database_upgrade.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `velnor-host upgrade-db`: brings the station tables of a station database
 // made by an older velnor-host up to date (BonusTable's TransferId column and
 // its unique index), keeping every row, and on PostgreSQL gives the desk role

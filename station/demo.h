@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host demo [DIR]: lays out the demo station, runs its shift journal
 // through the module as a cash desk does (for each sale the discount, the
 // price, the litres for the amount and the bonus, then the sale record and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/demo_station.h"
 
 #include <stdlib.h>

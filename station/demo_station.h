@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo station laid out from the demo sources (DemoSource below): station.conf,
 // journal.txt and sales_journal.csv copied, azs.db built with the station
 // tables and the demo contracts of azs.sql, and the rule files cnf.utf8.ini

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/desk_role.h"
 
 #include "sql/identifier.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The role the cash desks of a station connect to its shared PostgreSQL
 // database as. A desk reads the contracts (OrgDog, vdContractor) and reads,
 // adds and changes bonus rows (BonusTable), and on a chain station reads the

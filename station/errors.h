@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The errors of velnor-host itself, with UTF-8 messages. Failures of the module
 // and of the host objects it calls are velnor::Exception, whose message is
 // CP1251 text.

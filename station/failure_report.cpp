@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/failure_report.h"
 
 #include <iostream>

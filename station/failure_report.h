@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How velnor-host reports a failure on stderr, and the exit status it gives.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/forecast_command.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host forecast JOURNAL [--rules FILE] [--chart FILE.png]: the sales
 // of a journal replayed under the station's rules in force (windows/cnf.INI)
 // and under FILE (default: the staged windows/NewBonus.ini), through the

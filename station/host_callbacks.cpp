@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/host_callbacks.h"
 
 #include <cstdint>

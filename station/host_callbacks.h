@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The callbacks velnor-host registers with the module: HostPrice, HostRequest
 // and HostOwnPrice, answered from the current station. They are plain
 // function pointers, so they reach the station through one static pointer,

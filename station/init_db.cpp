@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/init_db.h"
 
 #include "station/demo_station.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `velnor-host init-db [--demo] [--desk-role NAME]`: creates the station
 // tables in the station database that the station's station.conf names (a
 // new SQLite file, or an existing PostgreSQL database, reached as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/install_layout.h"
 
 #include "station/demo_station.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where velnor-host finds what it did not get on its command line. Installed,
 // it looks beside itself through the install layout (bin/../lib/velnor7/
 // Velnor7.so, bin/../share/velnor7/demo), so an installed tree works wherever

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host: a cash-desk host for Velnor7.so. It loads the module, answers
 // its callbacks from a station directory and offers each export as a command.
 // Arguments and output are UTF-8; the module's text is CP1251.

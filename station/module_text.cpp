@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/module_text.h"
 
 #include "station/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text at the module boundary: velnor-host speaks UTF-8, the module CP1251.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/office_commands.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host's office commands: they only read their arguments, call the
 // office layer and print what it gives. The office database is the URI of
 // --office, else of $VELNOR_OFFICE (init-db names it itself); a password

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/operator_context.h"
 
 #include "station/module_text.h"

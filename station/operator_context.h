@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host data of a station as the engine sees it, for the operator tools of
 // velnor-host (the rule check, the sales forecast). These run the engine's own
 // rule matching inside velnor-host instead of through the module's exports,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/payment_list.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host payment list the module reads through request 57: the station's
 // payment entries, codes and names as station.conf gives them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host pending [settle | keep NAME | drop NAME]: the sale totals of a
 // final close still on their way to the bonus table (pending entries of the
 // module's registry key), listed, settled without closing a shift, or

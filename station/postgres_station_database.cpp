@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The station database that several desks share: PostgreSQL through libpq.
 #include "postgres/connection.h"
 #include "postgres/uri.h"

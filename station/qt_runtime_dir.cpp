@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/qt_runtime_dir.h"
 
 #include <stdlib.h>

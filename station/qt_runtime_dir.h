@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Qt looks for the session's runtime directory, XDG_RUNTIME_DIR (a directory
 // of this user's, mode 0700), as soon as a GUI application starts, and warns
 // on stderr ("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to ...")

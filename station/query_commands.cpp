@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/query_commands.h"
 
 namespace velnor::station {

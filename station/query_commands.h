@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host discount | price | litres | bonus: one query export each, its
 // result printed as one number. Without --wide a command calls the Byte-code
 // export, with it the Integer-code one.

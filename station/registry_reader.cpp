@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/registry_reader.h"
 
 #include "engine/record_name.h"

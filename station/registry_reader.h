@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's sale totals, read straight from its registry store
 // (registry.db) through the platform's store: no export lists them. A total
 // is three values named and held as engine/record_name.h and

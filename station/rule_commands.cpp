@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/rule_commands.h"
 
 #include "station/errors.h"

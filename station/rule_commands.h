@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host init | copy-cnf | config: the module's rules reloaded, a rule
 // file copied by the module, and its configuration dialog.
 #pragma once

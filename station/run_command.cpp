@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/run_command.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host run FILE|-: the commands of a file (or stdin), one per line in
 // the command line's own syntax (run_line.h), all on one loaded module.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/run_line.h"
 
 #include "station/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lines of a `run` file (and of the demo journal): one command per line,
 // in the command line's own syntax.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/sale_command.h"
 
 namespace velnor::station {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host sale CODE FUEL VOLUME QTY AMOUNT [--ka N] [--sub S] [--wide]:
 // records a sale with SaveDscInfoEx2 (SaveDscInfoEx3 with --wide) and prints
 // "sale ok". The demo journal's lines are sales in this syntax.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/sale_terms.h"
 
 namespace velnor::station {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the sale queries and the sale record say about a sale besides its
 // figures: the payment code, the export form it needs, the fuel and the
 // sub-type ("CODE FUEL ... [--sub S] [--wide]").

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/session.h"
 
 #include <stdlib.h>

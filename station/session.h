@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One loaded module serving one station: the station's configuration read,
 // the module's environment pointed at the station directory, the module
 // loaded (dlopen, the 17 exports bound by name) and initialised (Init with

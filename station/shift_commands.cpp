@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/pending_commands.h"
 #include "station/shift_commands.h"
 

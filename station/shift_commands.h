@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host totals | close-shift SHIFT [--final]: the sale totals of the
 // shift in the registry, and the close of a shift into the bonus table.
 #pragma once

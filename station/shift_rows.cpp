@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/shift_rows.h"
 
 #include "station/station_database.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of one shift in the bonus table (BonusTable of the station database), read for
 // printing after SaveBonusTable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The station database of a single desk: a SQLite file.
 #include <sqlite3.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/station_config.h"
 
 #include <array>

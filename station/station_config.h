@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's data of a station, from station.conf (UTF-8, one directive per
 // line), and the answers the host gives the module from it. All text it hands
 // out is CP1251, as the module speaks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's station database: the contracts (OrgDog, vdContractor) and the
 // bonus table. A desk alone keeps it in a SQLite file (azs.db in the station
 // directory); desks that share one name a PostgreSQL database by URI.

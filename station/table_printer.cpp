@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "station/table_printer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain-text table with aligned columns: a header line, then one line per
 // row; widths count UTF-8 characters, so Cyrillic text lines up. Notes are
 // lines of their own between rows.

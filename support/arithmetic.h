@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Guarded arithmetic for the amounts that reach the host's till.
 #pragma once
 

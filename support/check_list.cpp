@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/check_list.h"
 
 #include <algorithm>

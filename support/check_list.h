@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The model behind a check list control of the dialogs: rows of text, an owned
 // date and a tick. The dialogs show the rows in a list widget and write the
 // operator's ticks and removals back into the rows; everything else about the

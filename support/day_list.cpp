@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/day_list.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Day lists: the calendar part of a discount rule. A list holds days of the
 // year (day and month, no year), each ticked (the rule applies on that day
 // whatever its weekdays say) or unticked (the rule is excluded on that day),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module knows of its host and of the moment: the host's callbacks,
 // its payment list, office mode, the payment catalogue and the clock the rule
 // matching reads (or the test clock while the discount test dialog sets it).

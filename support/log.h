@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The log file shared with the host. Writing never disturbs the caller: every
 // failure is swallowed, and when no file can be opened or created logging is
 // off until the next Start, which stderr hears of once (a log that is off is

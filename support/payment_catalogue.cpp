@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/payment_catalogue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The payment type catalogue: the module's copy of the host's payment types
 // (code, display name, payment kind), built once by Init and refreshed from the
 // host on every Init. Queries look a sale's payment code up here and branch on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decimal rounding of amounts, prices and percentages, in 80-bit arithmetic.
 // The exact sequence of operations is part of the contract: the results reach
 // the host's till.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets (or, with nullptr, removes) environment variables for one test and
 // puts the previous values back afterwards.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fake cash-desk host for tests: a payment list and a HostRequest callback
 // that answers from a table the test fills and records every call in order.
 //

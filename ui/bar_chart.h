@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Grouped bars of money as a picture: a title, a subtitle, a legend of the
 // series, a money axis in whole roubles with thousands grouped, one group of
 // bars per named group (one bar per series) and the bars' values, written

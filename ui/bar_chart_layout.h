@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where BarChart puts its plot, its money axis, its bars and their values:
 // shared by the drawing and BarChartLabels, so that both agree to the pixel.
 #pragma once

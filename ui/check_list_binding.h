@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shows the engine's check-list model (rows of text, an owned date and a
 // tick) in a QListWidget of checkable items. The widget is what the operator
 // changes: the ticks, and the row order where a view lets rows move. Read()

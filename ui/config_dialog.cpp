@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/config_dialog.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TfmConfig: the main configuration dialog. The rules in force (left, read
 // only) beside the configuration being prepared (right, editable), rows
 // without an identical counterpart in red; create, edit, delete, compare,

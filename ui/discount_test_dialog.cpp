@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/discount_test_dialog.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TTestForm: tries the rules on an imagined sale at a chosen date and time.
 // While it is shown the host context's test clock is set, so every rule
 // matching in the module uses the chosen moment. One instance lives until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's file dialogs in Russian whatever translators the application
 // has: a host's QApplication may have none, and the module leaves the host's
 // translators alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs' fonts. The forms were laid out for Windows faces ("Tahoma",
 // "Courier New"); where a face is not installed, the closest installed face
 // with similar metrics stands in, so that texts fit the fixed geometry.

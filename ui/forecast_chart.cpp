@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/forecast_chart.h"
 
 #include <QLocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales forecast as a picture: the discount per payment type in roubles,
 // "сейчас" against "с новыми правилами", as a BarChart with the totals for
 // subtitle. Payment types without a discount under either configuration are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/forecast_dialog.h"
 
 #include <QDialogButtonBox>

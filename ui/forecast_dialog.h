@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TForecastForm: the sales forecast of a journal for the main configuration
 // dialog's two configurations: the table per payment type and fuel with its
 // total line, the chart of the discount per payment type, and the notes of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the dialogs' controls as their forms lay them out. Every control
 // carries its form name as objectName (the tests and the system know the
 // controls by it) and its place in pixels, relative to its parent, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/guarded.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes of the module shown as QMessageBox: the request's text,
 // caption, icon, buttons (captioned in Russian: "ОК", "Отмена", "Да",
 // "Нет") and default button; "always on top" and "task modal" become window

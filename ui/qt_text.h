@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one conversion between the module's CP1251 text and Qt's QString.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/row_colours.h"
 
 #include <QColor>

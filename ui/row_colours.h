@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text colours of the rows of the main configuration dialog's two lists:
 // black for a rule with an identical counterpart in the other list, red for
 // the others. The module keeps them, not one opening of the dialog, so that

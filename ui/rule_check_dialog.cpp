@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rule_check_dialog.h"
 
 #include <QHeaderView>

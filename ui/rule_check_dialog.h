@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TfmRuleCheck: the findings of the rule check for the main configuration
 // dialog's new configuration, in a window beside it (modeless): one row per
 // finding with its severity, the rule's "№" and the text, the counts below.

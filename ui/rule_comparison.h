@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TCompareDiscountForm: two rules side by side, parameter by parameter, a
 // rule of the current list on the left and one of the new list on the right;
 // rows that differ are pink. It only displays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rule_comparison_column.h"
 
 #include <QLabel>

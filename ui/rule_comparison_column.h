@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One side of the rule comparison: the controls that show one rule, placed in
 // the parameter panels that both sides share. The left side shows a rule in
 // force, the right one a rule of the new configuration; the form names the

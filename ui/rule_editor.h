@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TfmItemConfig: the rule editor. Prepared by the main dialog for a rule
 // position in a rule list (or -1 for a new rule), then shown modally; "OK"
 // builds a new rule from the controls and stores it in the list. A rule of

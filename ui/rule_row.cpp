@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rule_row.h"
 
 #include "ui/qt_text.h"

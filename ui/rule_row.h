@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texts of one rule's row in the main configuration dialog's lists.
 #pragma once
 

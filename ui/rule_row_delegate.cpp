@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rule_row_delegate.h"
 
 #include <QApplication>

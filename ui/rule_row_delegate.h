@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the rows of the main configuration dialog's rule lists: white rows,
 // the keyboard focus row light blue while its list has the input focus and
 // silver otherwise, the text in the row's colour from the list's colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/rule_twins.h"
 
 #include <algorithm>

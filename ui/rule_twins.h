@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which rules of the configuration in force have an identical counterpart in
 // the new configuration: the main dialog draws rules without one in red.
 #pragma once

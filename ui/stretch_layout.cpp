@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/stretch_layout.h"
 
 #include <QWidget>

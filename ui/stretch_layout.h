@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls placed at the fixed positions of their form that follow the form
 // as it grows: each edge of a control keeps its place or moves by half or all
 // of what the form has grown beyond the size its positions were given for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/time_box.h"
 
 #include <QFocusEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A time box as the operator types into it: taking the focus selects the
 // hour, so that digits overtype it, and after two digits of the hour the
 // minutes are selected for the next ones ("2130" gives 21:30).

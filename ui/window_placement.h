@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a helper window of a dialog goes so that it leaves in sight the part
 // of the dialog it points into.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's 8-bit text is Windows-1251. These helpers convert at the edges
 // (terminal, file names, Qt) and fold case the way the platform's
 // case-insensitive names (INI sections and keys, registry values) do.

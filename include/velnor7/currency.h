@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-point money with four decimals, as the host's database keeps it.
 #pragma once
 

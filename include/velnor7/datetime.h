@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Date-time values of the runtime: days since 1899-12-30 as a double, the whole
 // part the day and the fraction the time of day.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one error type of the runtime: raised by the runtime helpers, the module
 // and its platform layers, and caught by the host. Its message is CP1251 text.
 #pragma once

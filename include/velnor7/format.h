@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Formatting with the runtime's format strings ("%3.2n = %3.2n%%", "%2.2f %s",
 // "%2d.%2d") and its date-time patterns ("dd.mm hh:nn:ss", "h:nn:ss").
 #pragma once

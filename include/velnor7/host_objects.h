@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Objects the host owns and hands to the module: its payment type list
 // (answer to request 57) and the bonus table dataset given to SaveBonusTable.
 // All text is CP1251. The module calls them only inside an export, on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading Velnor7.so the way a host does: dlopen by path and the 17 exports
 // bound by name. Header-only, so a host needs nothing beyond this directory
 // and libvelnor_rtl.so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime's number text, used for every number the module writes or reads
 // (rule files, registry value names, threshold lines, the bonus table).
 // Decimal separator ".", thousands separator the no-break space (0xA0).

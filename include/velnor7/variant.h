@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime's Variant, shared by the host and the module: the values the host
 // hands over (sale parameters, rule lists, request answers) with the runtime's
 // conversion and comparison rules. Failures raise velnor::Exception.

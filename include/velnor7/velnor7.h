@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host contract of Velnor7.so: the callbacks a host passes and the 17
 // functions it binds by name with dlopen/dlsym.
 //

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The office database of a chain of stations. Run once, as the database's
 -- owner (velnor-host office init-db runs it in its own transaction):
 --   psql "OFFICE_URI" -1 -f office.sql

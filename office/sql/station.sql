@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- Makes a station database a member of a chain of stations. Run once, as the
 -- owner of the station tables, after they exist (velnor-host init-db or
 -- upgrade-db with --station-code runs it in its own transaction):

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The station database that several desks share (PostgreSQL): contracts,
 -- contractors and the bonus table that the end of each desk's shift fills.
 -- Names are unquoted (PostgreSQL keeps them in lower case), so the module's

@@ -1,3 +1,4 @@
+-- SPDX-License-Identifier: MIT
 -- The station database of a single desk (SQLite): contracts, contractors and
 -- the bonus table that the end of each shift fills.
 CREATE TABLE OrgDog(Name TEXT, GSMName TEXT, Skidka REAL, VidOplat INTEGER);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/discount.h"
 
 #include <gtest/gtest.h>

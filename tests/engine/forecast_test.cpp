@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales forecast on a small journal whose figures are worked out by hand.
 //
 // Host: payment list 0 cash (kind 0), 1 terminal (kind 1, own price 48.50 for

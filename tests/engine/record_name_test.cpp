@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sale total record names read back into their keys, from the right end,
 // with the host's fuel names deciding where a fuel holding "_" begins.
 

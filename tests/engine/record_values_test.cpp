@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sale total records among a key's values, as the transfer and
 // velnor-host read them: in the order their "A" values were created, each
 // total none when its value is missing or malformed, the "B" and "C" values

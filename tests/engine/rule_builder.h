@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rules for the engine tests, filled field by field as the loaders and the
 // rule editor fill them:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The indexed FindRule against the scan in list order (FindRuleByScan):
 // random rule lists drawn from small value sets, so that rules overlap, tie
 // and shadow each other, asked random sales at random moments; every answer

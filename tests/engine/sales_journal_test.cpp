@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sales journal reader: good journals read field by field, and every kind
 // of bad line named with its file and line, in Russian. Journal text is UTF-8 (u8
 // literals); what the reader hands out is CP1251.

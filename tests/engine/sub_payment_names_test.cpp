@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the dialogs' sub-type names come from: the host when it is asked, the
 // host database otherwise, and what each dialog's policy does with a host
 // that has no names. The database here is a file that does not exist, so an

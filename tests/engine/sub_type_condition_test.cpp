@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A rule's sub-type condition read one way everywhere: each case of the table
 // gives the reading (kind, element 0, the value Store compares) and how sales
 // without a sub-type, with the named one and with another meet it; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bonus litres of a sale (GetBonusEx, GetBonusEx2).
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SaveBonusTable: the sale totals moved into the host's bonus table, the
 // records a final call deletes, and the staged rule file it puts in force.
 

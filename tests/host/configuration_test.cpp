@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration entry points: ConfigDiscount, ConfigDiscountEx and
 // CopyCnfFile.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The discount in percent and the price per litre (GetDiscountEx,
 // GetDiscountEx2, GetDscPriceEx, GetDscPriceEx2), by payment kind.
 

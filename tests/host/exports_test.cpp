@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module as a file: what it exports and that every load starts fresh.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/failing_reads.h"
 
 #include <dlfcn.h>

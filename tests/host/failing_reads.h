@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads of one file that fail part-way, as a disk with a bad sector fails
 // them: while a FailingReads lives, read(2) on that file gives its first
 // `goodBytes` bytes and then the error EIO. The test program defines read()

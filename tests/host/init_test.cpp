@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Init: office mode, the payment types, where the rules come from, and the
 // version conflict when the host cannot hand over its payment list.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The litres a sum of money buys (GetLitreEx, GetLitreEx2, GetLitreEx3).
 
 #include <gtest/gtest.h>

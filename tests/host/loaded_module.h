@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Velnor7.so as the tests load it: through the host's own loader
 // (velnor7/module_loader.h), with the libraries the module brings along kept
 // loaded for the whole run, so that only the module itself comes and goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/local_time.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the module at a chosen wall-clock time: the module judges a sale by
 // the local clock (TZ honoured), so a TZ of a fixed offset that makes "now"
 // read the wanted hour and minute (30 seconds into it, for margin) puts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's bonus table as an in-memory dataset: typed columns, a current
 // row, Edit/Insert into a row buffer that Post stores. Writing a field outside
 // Edit/Insert, using a closed dataset or a field through the wrong type

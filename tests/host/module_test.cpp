@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/module_test.h"
 
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the module's black-box tests. Each test gets a fresh
 // Velnor7.so (opened in SetUp, closed in TearDown, which checks that it really
 // left the process), its own Windows directory, registry store and database

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's registry store read from outside, as an administrator would
 // with the sqlite3 tool: the values under every key, with their names in
 // CP1251, in creation order. Used to see the sale total records ("BS_...").

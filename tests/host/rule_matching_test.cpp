@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which rule a sale meets: the daily window and the calendar, judged at the
 // local time of the call, and the score that picks the most specific rule.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sale records (SaveDscInfoEx2, SaveDscInfoEx3): the totals a finished sale
 // adds to its record in the registry store, and the record's name.
 

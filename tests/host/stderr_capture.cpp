@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/stderr_capture.h"
 
 #include <unistd.h>

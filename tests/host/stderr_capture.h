@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module writes to stderr while the object lives: its message boxes
 // (the console implementation writes "[caption] text" in UTF-8, lines
 // separated by LF).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/test_host.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cash-desk side of the tests: the three callbacks a host registers
 // (HostPrice, HostRequest, HostOwnPrice), its payment type list and the
 // answers to the numbered requests, with every callback call logged in order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/test_rules.h"
 
 #include "velnor7/datetime.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Discount rules for the tests, in the two forms a host hands them over: the
 // rule Variant of Init with LoadFile false, and the text of a rule file
 // (cnf.INI, NewBonus.ini) that Init with LoadFile true reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transfer-pending entries: their stored form, and how a transfer settles
 // the entries an interrupted one left behind before it does anything else.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The installed tree as a station and a host developer get it: `cmake
 # --install` of a finished build into a temporary prefix, moved elsewhere (the
 # tree must not depend on where it was installed), then from there the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Where an installed velnor-host logs: `cmake --install` of a finished build
 # into a temporary prefix, then the installed velnor-host run by a user who
 # cannot write its bin directory (root runs it as nobody with setpriv: root

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package as a station gets it: built by CPack from a finished
 # build, its control fields and file list checked, lintian without errors,
 # unpacked with dpkg-deb -x and its velnor-host run from there (--version and

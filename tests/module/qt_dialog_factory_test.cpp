@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt dialogs behind the module's configuration entry point: the whole
 // ConfigDiscountEx flow of the module state with the dialog closed from a
 // timer, the dialogs' lifetimes, and the process without any display.

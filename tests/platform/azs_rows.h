@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host's tables as the module queries them, the module's statements and
 // the rows each must give, for the alias over either database. The CP1251
 // literals become UTF-8 when a fixture stores them, as the host keeps its text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/database.h"
 
 #include <gmock/gmock.h>

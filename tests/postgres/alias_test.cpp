@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The database alias over PostgreSQL, against the suite's real server: the
 // same rows and the same imported rules as from a SQLite file, read-only, and
 // no password in any message.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every message reaches the operator in CP1251 once converted: Cyrillic as
 // written and what CP1251 cannot hold as "?", whichever path raised it (the
 // two adapters, the database alias, the sales journal).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The test suite's PostgreSQL server (a CTest fixture):
 #   server_fixture.sh start STATE   starts a throwaway server in a fresh
 #                                   directory under /tmp (short enough for the

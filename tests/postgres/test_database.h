@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh database on the suite's PostgreSQL server for one test, dropped
 // afterwards. The server is the CTest fixture's: $VELNOR_TEST_POSTGRES names
 // the file holding its URI. Without it the test fails; it never skips.

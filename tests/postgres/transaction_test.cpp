@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Transactions nested by savepoints, alike on both adapters (a SQLite file
 // and the suite's PostgreSQL server), and PostgreSQL's COMMIT that the server
 // turns into a rollback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Values through the PostgreSQL adapter: bytes as bytea, both ways.
 #include <gtest/gtest.h>
 

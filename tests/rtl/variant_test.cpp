@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "velnor7/variant.h"
 
 #include <gtest/gtest.h>

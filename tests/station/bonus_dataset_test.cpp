@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bonus table dataset over both station databases, SQLite and the
 // suite's PostgreSQL server, on one table of cases: Locate's exact matching,
 // Insert/Edit and Post, currency fields, the fields a table has, merges of

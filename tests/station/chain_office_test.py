@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The office of a chain of stations and its stations, each on a throwaway
 PostgreSQL server of its own (as they are in a chain): velnor-host office
 init-db and add-station link them by logical replication; the stations'

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A station database joining a chain of stations (PostgreSQL): init-db and
 upgrade-db with --station-code set the station's code once; every bonus row
 carries it, the rows made before included, without the desks naming it, and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Rules that depend on the moment of the sale, with velnor-host run under
 faketime: daily windows across midnight, weekdays and day lists."""
 

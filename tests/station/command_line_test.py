@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velnor-host's commands as the command line and `run` files reach them: a
 usage error stops a command before the module loads, and a `run` file refuses
 the commands that cannot run on its loaded station, reports each with its

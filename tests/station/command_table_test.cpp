@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-host's command table: what a command line binds to (the handlers'
 // arguments, as the exports take them), the usage errors it raises before
 // anything runs, and the usage text made from the table.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velnor-host killed with SIGKILL in the middle of a stream of sales: the
 sale totals in the registry must hold every acknowledged sale, at most the
 one sale in flight besides, and never part of a sale.

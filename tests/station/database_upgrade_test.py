@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """upgrade-db brings a station database made by an older velnor-host up to
 date (BonusTable's TransferId, unique where it is set) on SQLite and on
 PostgreSQL: every row kept, a second run finds nothing to do, and a table

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Cash desks that share one station database on PostgreSQL, for black-box
 tests of velnor-host.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The desk role on a shared station database (PostgreSQL): a desk's
 connection reads the contracts and reads, adds and changes bonus rows, and
 cannot delete a row, empty, drop, change or create a table. init-db gives the

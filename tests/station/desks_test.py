@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Several cash desks share one station database on PostgreSQL: each desk is
 its own velnor-host process with its own registry, and all of them fill one
 bonus table. Every acknowledged sale reaches that table exactly once when the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every sale total reaches the bonus table exactly once: several cash desks
 recording into one station at the same time, closes of the shift while sales
 go on, and final closes killed with SIGKILL at random moments and run again.

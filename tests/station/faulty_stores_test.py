@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A final close on stores that cannot serve it: the registry read-only,
 locked by another process, not a database, truncated or a directory; the
 station database write-locked; a bonus table the rows do not fit; a total

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velnor-host forecast: a small journal replayed under the station's rules
 in force and a new configuration, its table worked out by hand; the chart as
 a PNG file; the failures with their exit status; and no station file created

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """velnor-host's output contract: number forms, usage errors and their exit
 status, module message boxes on stderr, exceptions leaving an export, and the
 line-by-line behaviour of `run`."""

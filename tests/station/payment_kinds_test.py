@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """How the payment kinds the host reports (request 24) steer the queries:
 ignored in office mode, and a kind 1 that takes the answer away from the
 rules and gives it to the host's prices."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The operator's view of pending totals: velnor-host pending lists the
 totals of a final close still on their way to the bonus table, `pending
 settle` settles them without closing a shift, and `pending keep` / `pending

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting the lines of `run` files and of the demo journal.
 #include "station/run_line.h"
 

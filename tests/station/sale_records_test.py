@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sales whose names or amounts the record grammar must survive: a "_" in
 the fuel or the sub-type, and amounts that are no finite number or would
 make a total unrepresentable."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A whole shift through velnor-host: sales of several payment kinds and
 sub-types, the sale totals in the registry, and the bonus table that the end
 of the shift fills."""

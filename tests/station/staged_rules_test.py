@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A staged rule configuration (NewBonus.ini beside cnf.INI, "IsUpdate"=1 in
 cnf.INI) put in force by the final close of a shift."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // station.conf: what the host answers from a well-formed file, and the error
 // (file and line) for each kind of malformed line.
 #include "station/station_config.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A throw-away station for black-box tests of velnor-host.
 
 Each test builds its own station directory (station.conf, windows/cnf.INI in

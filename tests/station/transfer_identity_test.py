@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A final close gives every sale total it moves towards the bonus table an
 identity of its own, which the total's row carries in BonusTable.TransferId;
 a close that was interrupted is settled by looking that identity up (found:

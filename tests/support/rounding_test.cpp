@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/rounding.h"
 
 #include <gtest/gtest.h>

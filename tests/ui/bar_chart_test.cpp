@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The grouped bar chart over data of many shapes: its values never meet,
 // stay in the picture, name their own bar and are all written where there
 // is room; its bars appear from the least size on and stand apart there; its

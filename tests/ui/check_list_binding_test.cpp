@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check-list model shown in a list widget: what the operator does in the
 // widget (ticks, moved rows) reaches the model, and the row operations keep
 // both in step. This file is UTF-8; the model's text is CP1251.

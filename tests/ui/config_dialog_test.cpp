@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main configuration dialog driven through its widgets, with the real rule
 // editor, comparison and test dialogs: a fake host with four payment types and
 // two fuel grades, the questions answered by a recorder. This file is UTF-8;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The discount test dialog driven through its controls: the result texts,
 // the rule list the radio buttons choose, the test clock while it is shown,
 // the caption, and the sub-type box with its sources and failures.

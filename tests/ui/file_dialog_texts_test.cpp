@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's file dialogs in a host whose locale is English: a folder of
 // files of known sizes and dates, read through the dialog's own list.
 #include "ui/file_dialog_texts.h"

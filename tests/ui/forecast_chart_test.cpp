@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forecast chart read back from its pixels: bar heights follow the
 // discounts, payment types without a discount are left out, a forecast
 // without any discount draws no bar, and every size draws.

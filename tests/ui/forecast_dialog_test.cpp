@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forecast window on the screen it is shown on: it fits with its frame,
 // the chart takes the size the window gives it, and the table's money reads
 // as the chart's, thousands grouped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A failing handler of a dialog is reported in the module's error box and
 // goes no further. This file is UTF-8; module text is CP1251.
 #include "ui/guarded.h"

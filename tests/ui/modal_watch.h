@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drives a dialog that a handler opens with exec(): the watch polls for the
 // next modal widget and runs an action on it (which closes it, or drives it
 // and closes it). Every wait is bounded: a modal dialog still open after ten

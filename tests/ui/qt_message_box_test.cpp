@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's message boxes shown as QMessageBox, and the one text
 // conversion between the module's CP1251 and QString. This file is UTF-8.
 #include "ui/qt_message_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialogs' tests run headless: an offscreen QApplication, settings in a
 // throwaway directory of this process, and GoogleTest driving the widgets.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The comparison dialog: which parameter rows turn pink for two rules, what
 // the rows show, and that a failure while filling goes to the log only.
 #include "ui/rule_comparison.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rule editor driven through its widgets: a fake host with five payment
 // types (two with sub-types), two fuel grades and sub-type answers, the
 // message boxes recorded. This file is UTF-8; the module's text is CP1251.

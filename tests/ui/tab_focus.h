@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tab and Shift+Tab as the operator presses them in a control of a shown
 // dialog, and the controls the form's focus order puts after and before it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words a dialog shows that are not Russian: the texts of its visible
 // labels, buttons, tool tips, list headings and actions, with the names of
 // files and folders (list and combo box contents) left out.

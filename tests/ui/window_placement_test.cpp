@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the findings window goes beside the main configuration dialog: the
 // dialog's frame as the desk shows it (906 x 429 at 44, 186 with a 24-pixel
 // title bar and 4-pixel borders), its new list, and screens of several sizes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // velnor-render-dialogs OUTPUT_DIR
 //
 // Renders the configuration dialogs offscreen to PNG files in OUTPUT_DIR,
