@@ -62,12 +62,13 @@ fuzz:
 	./scripts/install-deps.sh --fuzz
 	./fuzz/build.sh $(SECONDS) $(TARGETS)
 
-# The Debian package velnor7_<version>_<arch>.deb in $(BUILD), checked with
-# lintian (errors fail the target).
+# The Debian packages libvelnor-rtl1, velnor7 and velnor7-dev
+# (<name>_<version>_<arch>.deb) in $(BUILD), checked with lintian (an error
+# or a warning fails the target).
 package: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && cpack -G DEB
-	lintian --fail-on error $(BUILD)/velnor7_*.deb
+	lintian --fail-on error,warning $(BUILD)/libvelnor-rtl*.deb $(BUILD)/velnor7_*.deb $(BUILD)/velnor7-dev_*.deb
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

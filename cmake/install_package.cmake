@@ -4,7 +4,7 @@
 # module). Both find the installed tree relative to themselves.
 include(CMakePackageConfigHelpers)
 
-install(EXPORT Velnor7Targets NAMESPACE Velnor7:: DESTINATION ${VELNOR_INSTALL_CMAKEDIR})
+install(EXPORT Velnor7Targets NAMESPACE Velnor7:: DESTINATION ${VELNOR_INSTALL_CMAKEDIR} COMPONENT dev)
 
 set(VELNOR_MODULE_PATH ${VELNOR_INSTALL_MODULEDIR}/Velnor7.so)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/Velnor7Config.cmake.in
@@ -16,11 +16,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/Velnor7ConfigVersion.cmak
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/Velnor7Config.cmake
               ${PROJECT_BINARY_DIR}/Velnor7ConfigVersion.cmake
-  DESTINATION ${VELNOR_INSTALL_CMAKEDIR})
+  DESTINATION ${VELNOR_INSTALL_CMAKEDIR} COMPONENT dev)
 
 set(pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH PC_PREFIX_FROM_PCDIR
   ${CMAKE_INSTALL_PREFIX}/${pkgconfig_dir} ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" PC_PREFIX_FROM_PCDIR "${PC_PREFIX_FROM_PCDIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/velnor7.pc.in ${PROJECT_BINARY_DIR}/velnor7.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/velnor7.pc DESTINATION ${pkgconfig_dir})
+install(FILES ${PROJECT_BINARY_DIR}/velnor7.pc DESTINATION ${pkgconfig_dir} COMPONENT dev)

@@ -64,6 +64,13 @@ std::string CommandUsage(const CommandEntry& entry) {
 
 }  // namespace
 
+const std::vector<CommandOption>& GlobalOptionTable() {
+  static const std::vector<CommandOption> options = {
+      {"--station", "DIR"}, {"--module", "PATH"}, {"--exact", ""}, {"--help", ""}, {"--version", ""},
+      {"--complete", "WORD..."}};
+  return options;
+}
+
 GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments) {
   GlobalOptions options;
   size_t i = 0;
@@ -83,6 +90,9 @@ GlobalOptions ParseGlobalOptions(const std::vector<std::string>& arguments) {
       options.help = true;
     } else if (option == "--version") {
       options.version = true;
+    } else if (option == "--complete") {
+      options.complete.emplace(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      return options;
     } else {
       throw UsageError("unknown option " + option);
     }
@@ -102,6 +112,8 @@ std::string UsageText() {
       "  --module PATH    the module to load instead of the installed Velnor7.so\n"
       "  --exact          results with 21 significant digits, not the general form\n"
       "  --help           this text;  --version  the version\n"
+      "  --complete WORD...  what may follow the words (velnor-host WORD...) on the command\n"
+      "                   line, one a line: the shell completion asks it\n"
       "Commands:\n";
   for (const CommandEntry& entry : Commands()) text += CommandUsage(entry);
   return text +

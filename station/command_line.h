@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "station/command_table.h"
+
 namespace velnor::station {
+
+// The options before the command, in the order the usage text lists them.
+const std::vector<CommandOption>& GlobalOptionTable();
 
 struct GlobalOptions {
   std::optional<std::string> station;
@@ -18,6 +23,9 @@ struct GlobalOptions {
   bool exact = false;
   bool help = false;
   bool version = false;
+  // --complete WORD...: the command line to complete (shell completion),
+  // which is all that follows the option.
+  std::optional<std::vector<std::string>> complete;
   std::vector<std::string> command;  // the command and its arguments
 };
 

@@ -14,7 +14,7 @@
 #include "station/chart_application.h"
 #include "station/errors.h"
 #include "station/table_printer.h"
-#include "ui/forecast_chart.h"
+#include "chart/forecast_chart.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/format.h"
 

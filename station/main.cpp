@@ -11,6 +11,7 @@
 #include "station/command_line.h"
 #include "station/command_scope.h"
 #include "station/command_table.h"
+#include "station/completion.h"
 #include "station/failure_report.h"
 #include "station/install_layout.h"
 #include "station/session.h"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     const GlobalOptions options = ParseGlobalOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
       std::cout << UsageText();
+      return 0;
+    }
+    if (options.complete) {
+      for (const std::string& word : CompletionsFor(*options.complete)) std::cout << word << '\n';
       return 0;
     }
     if (options.version) {

@@ -20,7 +20,7 @@
 #include "station/chart_application.h"
 #include "station/errors.h"
 #include "station/table_printer.h"
-#include "ui/bar_chart.h"
+#include "chart/bar_chart.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/datetime.h"
 #include "velnor7/exception.h"

@@ -108,6 +108,14 @@ std::string PathText(const fs::path& file) {
   }
 }
 
+// Whether programs in `directory` are the system's, whose directories take
+// no logs.
+bool IsSystemProgramDirectory(const fs::path& directory) {
+  // With a trailing separator, so that "/usr/bin/." reads as "/usr/bin".
+  const fs::path normal = (directory / "").lexically_normal().parent_path();
+  return normal == "/usr/bin" || normal == "/usr/local/bin" || normal == "/bin";
+}
+
 }  // namespace
 
 std::vector<LogPlace> LogPlaces(const fs::path& program, std::string_view extension) {
@@ -119,7 +127,13 @@ std::vector<LogPlace> LogPlaces(const fs::path& program, std::string_view extens
   std::vector<LogPlace> places;
   fs::path name = program.filename();
   name.replace_extension(fs::path(extension));
-  if (program.is_absolute()) places.push_back({program.parent_path() / name, "beside the program"});
+  if (program.is_absolute()) {
+    if (IsSystemProgramDirectory(program.parent_path())) {
+      places.push_back({fs::path(kSystemLogDirectory) / name, kSystemLogDirectory});
+    } else {
+      places.push_back({program.parent_path() / name, "beside the program"});
+    }
+  }
   if (auto [state, origin] = StateHome(); !state.empty())
     places.push_back({state / "velnor7" / name, std::move(origin), true});
   return places;

@@ -10,7 +10,10 @@
 //      tried; its directory must exist;
 //   2. beside the host program, named after it with the extension ".LOG"
 //      (/opt/station/velnor-host.LOG), when that file can be appended to or
-//      created;
+//      created; for a program in a system directory (/usr/bin,
+//      /usr/local/bin, /bin), which is no place for logs, in
+//      /var/log/velnor7/ instead (kSystemLogDirectory, which the package
+//      makes), when it may write there;
 //   3. $XDG_STATE_HOME/velnor7/<program name>.LOG, with ~/.local/state for an
 //      XDG_STATE_HOME that is unset, empty or relative; missing directories
 //      are created with mode 0700.
@@ -55,6 +58,9 @@ struct LogPlace {
 
   bool operator==(const LogPlace&) const = default;
 };
+
+// Where the log of a host program in a system directory goes.
+inline constexpr char kSystemLogDirectory[] = "/var/log/velnor7";
 
 // The places of the module's log for `program` (its path, or its name alone
 // when the path is unknown: then nothing is beside it), from the environment

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "velnor7/exception.h"
 
 namespace velnor::ui {

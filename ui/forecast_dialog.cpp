@@ -13,9 +13,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "ui/fonts.h"
-#include "ui/forecast_chart.h"
-#include "ui/qt_text.h"
+#include "chart/fonts.h"
+#include "chart/forecast_chart.h"
+#include "chart/qt_text.h"
 
 namespace velnor::ui {
 

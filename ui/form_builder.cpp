@@ -8,7 +8,7 @@
 #include <QStyleOptionGroupBox>
 #include <algorithm>
 
-#include "ui/fonts.h"
+#include "chart/fonts.h"
 
 namespace velnor::ui {
 

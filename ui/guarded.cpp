@@ -6,7 +6,7 @@
 
 #include "engine/texts.h"
 #include "platform/message_box.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 
 namespace velnor::ui {
 

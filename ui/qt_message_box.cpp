@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 
 namespace velnor::ui {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "ui/fonts.h"
-#include "ui/qt_text.h"
+#include "chart/fonts.h"
+#include "chart/qt_text.h"
 
 namespace velnor::ui {
 namespace {

@@ -24,9 +24,9 @@
 #include "support/log.h"
 #include "support/payment_catalogue.h"
 #include "ui/check_list_binding.h"
-#include "ui/fonts.h"
+#include "chart/fonts.h"
 #include "ui/form_builder.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "velnor7/exception.h"
 #include "velnor7/format.h"
 

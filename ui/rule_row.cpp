@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/rule_row.h"
 
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "velnor7/format.h"
 #include "velnor7/host_objects.h"
 

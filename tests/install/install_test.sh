@@ -7,10 +7,12 @@
 # against the tree twice, with find_package and with pkg-config, run with its
 # own one-rule station and on the demo station. Any failing step fails.
 #
-#   install_test.sh BUILD_DIR SOURCE_DIR VERSION CXX [EXTRA_CXX_FLAGS]
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION LIBDIR CXX [EXTRA_CXX_FLAGS]
+#
+# LIBDIR is the libraries' directory under the prefix (lib/x86_64-linux-gnu).
 set -euo pipefail
 
-build=$1 source=$2 version=$3 cxx=$4 extra_flags=${5:-}
+build=$1 source=$2 version=$3 libdir=$4 cxx=$5 extra_flags=${6:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/velnor-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -22,8 +24,8 @@ cmake --install "$build" --prefix "$work/staged" >/dev/null
 mv "$work/staged" "$work/prefix"
 prefix=$work/prefix
 
-for file in bin/velnor-host lib/velnor7/Velnor7.so "lib/libvelnor_rtl.so.${version%%.*}" \
-            "lib/libvelnor_rtl.so.$version" lib/libvelnor_rtl.so \
+for file in bin/velnor-host "$libdir/velnor7/Velnor7.so" "$libdir/libvelnor_rtl.so.${version%%.*}" \
+            "$libdir/libvelnor_rtl.so.$version" "$libdir/libvelnor_rtl.so" \
             include/velnor7/velnor7.h include/velnor7/module_loader.h include/velnor7/variant.h \
             share/velnor7/demo/station.conf share/velnor7/demo/azs.sql \
             share/velnor7/demo/cnf.utf8.ini share/velnor7/demo/journal.txt \
@@ -32,11 +34,12 @@ for file in bin/velnor-host lib/velnor7/Velnor7.so "lib/libvelnor_rtl.so.${versi
             share/velnor7/chain/station.sql \
             share/doc/velnor7/README.md share/doc/velnor7/station.md \
             share/doc/velnor7/img/config-main.png share/man/man1/velnor-host.1.gz \
-            lib/cmake/Velnor7/Velnor7Config.cmake lib/cmake/Velnor7/Velnor7ConfigVersion.cmake \
-            lib/cmake/Velnor7/Velnor7Targets.cmake lib/pkgconfig/velnor7.pc; do
+            share/bash-completion/completions/velnor-host \
+            "$libdir/cmake/Velnor7/Velnor7Config.cmake" "$libdir/cmake/Velnor7/Velnor7ConfigVersion.cmake" \
+            "$libdir/cmake/Velnor7/Velnor7Targets.cmake" "$libdir/pkgconfig/velnor7.pc"; do
   [ -e "$prefix/$file" ] || fail "$file is not installed"
 done
-soname=$(objdump -p "$prefix/lib/libvelnor_rtl.so.$version" | awk '$1 == "SONAME" {print $2}')
+soname=$(objdump -p "$prefix/$libdir/libvelnor_rtl.so.$version" | awk '$1 == "SONAME" {print $2}')
 [ "$soname" = "libvelnor_rtl.so.${version%%.*}" ] || fail "the runtime's SONAME is '$soname'"
 
 step "installed velnor-host --version, --help"
@@ -75,7 +78,7 @@ cmake --build "$work/example" >/dev/null || fail "the example does not build"
 run_example "$work/example/minimal_host" find_package
 
 step "example host with pkg-config"
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 module=$(pkg-config --variable=module velnor7)
 [ -f "$module" ] || fail "pkg-config names the module '$module', which does not exist"
 # shellcheck disable=SC2046,SC2086

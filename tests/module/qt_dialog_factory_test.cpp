@@ -30,7 +30,7 @@
 #include "ui/modal_watch.h"
 #include "ui/discount_test_dialog.h"
 #include "ui/qt_message_box.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "ui/rule_comparison.h"
 #include "ui/visible_texts.h"
 #include "velnor7/cp1251.h"

@@ -290,6 +290,7 @@ TEST_P(LogPlacesTest, FromTheEnvironment) {
 const LogPlace kBeside{"/opt/station/velnor-host.LOG", "beside the program"};
 const LogPlace kXdg{"/var/state/velnor7/velnor-host.LOG", "XDG_STATE_HOME", true};
 const LogPlace kHome{"/home/operator/.local/state/velnor7/velnor-host.LOG", "~/.local/state", true};
+const LogPlace kVarLog{"/var/log/velnor7/velnor-host.LOG", "/var/log/velnor7"};
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, LogPlacesTest,
@@ -309,7 +310,20 @@ INSTANTIATE_TEST_SUITE_P(
         PlacesCase{"VelnorLogEmptyIsIgnored", "", "/var/state", "/opt/station/velnor-host",
                    {kBeside, kXdg}},
         PlacesCase{"ProgramNameAloneHasNothingBesideIt", nullptr, "/var/state", "velnor-host",
-                   {kXdg}}),
+                   {kXdg}},
+        // A program in a system directory logs in /var/log/velnor7, else as
+        // any user does.
+        PlacesCase{"UsrBinLogsInVarLog", nullptr, "/var/state", "/usr/bin/velnor-host", {kVarLog, kXdg}},
+        PlacesCase{"UsrLocalBinLogsInVarLog", nullptr, nullptr, "/usr/local/bin/velnor-host",
+                   {kVarLog, kHome}},
+        PlacesCase{"BinLogsInVarLog", nullptr, "/var/state", "/bin/velnor-host", {kVarLog, kXdg}},
+        PlacesCase{"UnnormalisedUsrBinLogsInVarLog", nullptr, "/var/state", "/usr//bin/./velnor-host",
+                   {kVarLog, kXdg}},
+        PlacesCase{"OtherDirectoriesUnderUsrKeepTheLogBeside", nullptr, "/var/state",
+                   "/usr/lib/station/velnor-host",
+                   {{"/usr/lib/station/velnor-host.LOG", "beside the program"}, kXdg}},
+        PlacesCase{"VelnorLogStillWinsInUsrBin", "/srv/desk/desk.LOG", "/var/state", "/usr/bin/velnor-host",
+                   {{"/srv/desk/desk.LOG", "VELNOR_LOG"}}}),
     [](const ::testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
 
 TEST(LogPlaces, RelativeVelnorLogIsTakenFromTheCurrentDirectory) {

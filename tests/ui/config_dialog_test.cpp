@@ -43,7 +43,7 @@
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
 #include "ui/discount_test_dialog.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "ui/row_colours.h"
 #include "ui/rule_comparison.h"
 #include "ui/rule_editor.h"

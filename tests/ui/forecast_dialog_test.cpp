@@ -14,7 +14,7 @@
 #include <QTest>
 #include <tuple>
 
-#include "ui/forecast_chart.h"
+#include "chart/forecast_chart.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::ui {

@@ -17,7 +17,7 @@
 
 #include "modal_watch.h"
 #include "visible_texts.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "velnor7/cp1251.h"
 
 namespace velnor::ui {

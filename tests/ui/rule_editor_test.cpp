@@ -39,7 +39,7 @@
 #include "platform/message_box.h"
 #include "support/payment_catalogue.h"
 #include "temp_dir.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "ui/tab_focus.h"
 #include "velnor7/cp1251.h"
 

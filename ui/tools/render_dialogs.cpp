@@ -39,7 +39,7 @@
 #include "ui/forecast_dialog.h"
 #include "ui/rule_check_dialog.h"
 #include "ui/rule_comparison.h"
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 #include "ui/rule_editor.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 
 #include <QHash>
 

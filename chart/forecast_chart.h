@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/forecast.h"
-#include "ui/bar_chart.h"
+#include "chart/bar_chart.h"
 
 namespace velnor::ui {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/bar_chart.h"
+#include "chart/bar_chart.h"
 
 namespace velnor::ui {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/bar_chart.h"
+#include "chart/bar_chart.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <iterator>
 
-#include "ui/bar_chart_layout.h"
-#include "ui/fonts.h"
-#include "ui/qt_text.h"
+#include "chart/bar_chart_layout.h"
+#include "chart/fonts.h"
+#include "chart/qt_text.h"
 #include "velnor7/exception.h"
 
 namespace velnor::ui {

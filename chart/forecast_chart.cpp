@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ui/forecast_chart.h"
+#include "chart/forecast_chart.h"
 
 #include <QLocale>
 
-#include "ui/qt_text.h"
+#include "chart/qt_text.h"
 
 namespace velnor::ui {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "ui/bar_chart_layout.h"
+#include "chart/bar_chart_layout.h"
 
 #include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
 
-#include "ui/fonts.h"
-#include "ui/qt_text.h"
+#include "chart/fonts.h"
+#include "chart/qt_text.h"
 #include "velnor7/numtext.h"
 
 namespace velnor::ui {

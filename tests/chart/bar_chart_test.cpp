@@ -3,7 +3,7 @@
 // stay in the picture, name their own bar and are all written where there
 // is room; its bars appear from the least size on and stand apart there; its
 // palette tells eight series apart.
-#include "ui/bar_chart.h"
+#include "chart/bar_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The forecast chart read back from its pixels: bar heights follow the
 // discounts, payment types without a discount are left out, a forecast
 // without any discount draws no bar, and every size draws.
-#include "ui/forecast_chart.h"
+#include "chart/forecast_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/fonts.h"
+#include "chart/fonts.h"
 
 #include <QFontDatabase>
 #include <QString>
