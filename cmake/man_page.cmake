@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Writes the man page OUTPUT from TEMPLATE, putting in the text of
-# `PROGRAM --help` (escaped for roff) at @USAGE@ and VERSION at @VERSION@.
+# `PROGRAM --help` (escaped for roff) at @USAGE@, VERSION at @VERSION@ and
+# MODULE_FROM_BINDIR (the module's place from the program's folder) at
+# @MODULE_FROM_BINDIR@.
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
@@ -13,4 +15,5 @@ string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" usage "${usage}")
 file(READ ${TEMPLATE} page)
 string(REPLACE "@USAGE@" "${usage}" page "${page}")
 string(REPLACE "@VERSION@" "${VERSION}" page "${page}")
+string(REPLACE "@MODULE_FROM_BINDIR@" "${MODULE_FROM_BINDIR}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

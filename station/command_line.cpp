@@ -6,6 +6,7 @@
 
 #include "station/command_table.h"
 #include "station/errors.h"
+#include "station/install_layout.h"
 
 namespace velnor::station {
 
@@ -118,8 +119,8 @@ std::string UsageText() {
   for (const CommandEntry& entry : Commands()) text += CommandUsage(entry);
   return text +
          "The station directory is --station, else $VELNOR_STATION, else the current one;\n"
-         "the module is --module, else $VELNOR_MODULE, else ../lib/velnor7/Velnor7.so beside\n"
-         "this program (in its build tree: the one the build made).\n";
+         "the module is --module, else $VELNOR_MODULE, else " + std::string(ModuleFromProgramDirectory()) +
+         "\nbeside this program (in its build tree: the one the build made).\n";
 }
 
 }  // namespace velnor::station

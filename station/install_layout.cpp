@@ -59,6 +59,8 @@ fs::path DemoSource() {
   return (ProgramDirectory() / VELNOR_DEMO_FROM_BINDIR).lexically_normal();
 }
 
+const char* ModuleFromProgramDirectory() { return VELNOR_MODULE_FROM_BINDIR; }
+
 const char* Version() { return VELNOR_VERSION; }
 
 }  // namespace velnor::station

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where velnor-host finds what it did not get on its command line. Installed,
-// it looks beside itself through the install layout (bin/../lib/velnor7/
-// Velnor7.so, bin/../share/velnor7/demo), so an installed tree works wherever
+// it looks beside itself through the install layout (bin/../lib/<multiarch>/
+// velnor7/Velnor7.so, bin/../share/velnor7/demo), so an installed tree works wherever
 // it is unpacked; run from the build tree that made it, it takes the module
 // that build made and the demo station in the sources. An installed program
 // never reaches into a build tree, even one that still exists.
@@ -20,6 +20,10 @@ bool RunningFromBuildTree();
 
 // The module of this build or installation, when that file exists.
 std::optional<std::filesystem::path> OwnModule();
+
+// Where an installed tree keeps the module, from the program's folder
+// ("../lib/x86_64-linux-gnu/velnor7/Velnor7.so").
+const char* ModuleFromProgramDirectory();
 
 // The project version, "MAJOR.MINOR.PATCH".
 const char* Version();
