@@ -3,6 +3,9 @@
 # `PROGRAM --help` (escaped for roff) at @USAGE@, VERSION at @VERSION@ and
 # MODULE_FROM_BINDIR (the module's place from the program's folder) at
 # @MODULE_FROM_BINDIR@.
+# Today's rules: under the old ones "@VERSION@" in an argument would read as
+# the variable VERSION, and no placeholder would be found.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} --help failed: ${status}")
