@@ -52,6 +52,11 @@ help=$("$host" --help) || fail "velnor-host --help exited $?"
 grep -q -- "--version" <<<"$help" || fail "velnor-host --help does not list --version"
 zgrep -q -- 'close\\-shift SHIFT' "$prefix/share/man/man1/velnor-host.1.gz" ||
   fail "the man page lacks the command list of --help"
+zgrep -q "\"Velnor7 $version\"" "$prefix/share/man/man1/velnor-host.1.gz" ||
+  fail "the man page's header lacks the version"
+if zgrep -q '@[A-Z_]*@' "$prefix/share/man/man1/velnor-host.1.gz"; then
+  fail "the man page keeps a placeholder: $(zgrep '@[A-Z_]*@' "$prefix/share/man/man1/velnor-host.1.gz")"
+fi
 
 step "installed velnor-host demo"
 # Nothing from the build tree may help: no module path, no station given.
