@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The runtime's symbols file (cmake/symbols) against the built library: its
 # header names the SONAME and the package, and it lists exactly the symbols
-# the library exports. A symbol gone is an incompatible runtime (a new SONAME
+# of namespace velnor the library exports. A symbol gone is an incompatible runtime (a new SONAME
 # and package name); a new one is added to the file with the version that
 # first has it, so that hosts using it depend on that version.
 #
@@ -16,7 +16,9 @@ expected_header="$soname libvelnor-rtl$major #MINVER#"
 header=$(head -n 1 "$symbols")
 [ "$header" = "$expected_header" ] || { echo "FAIL: the header is '$header', not '$expected_header'"; exit 1; }
 
-exported=$(nm -D --defined-only "$library" | awk '{print $3}' | sort -u)
+# The runtime's own symbols, those of namespace velnor: the weak copies of
+# standard template code a build may emit are every user's own.
+exported=$(nm -D --defined-only "$library" | awk '{print $3}' | grep 6velnor | sort -u)
 # After the header: fields ("* Name: value"), then one line a symbol.
 entries=$(tail -n +2 "$symbols" | grep -v '^\* ')
 listed=$(echo "$entries" | sed -E 's/^ ([^ ]+)@Base [0-9][^ ]*$/\1/' | sort -u)
