@@ -56,6 +56,8 @@ POSTGRES, SQLITE = "PostgreSQL", "SQLite"
 KINDS = (POSTGRES, SQLITE)
 
 KILLS = int(os.environ.get("VELNOR_KILLS", "20"))
+# Unkilled rounds allowed for seeing a close's totals pending once.
+CALIBRATIONS = 5
 TRANSFER_ID = re.compile(r"\btransfer ([0-9a-f]{32})\b")
 
 Row = collections.namedtuple("Row", "key values transfer")
@@ -258,17 +260,19 @@ class TransferIdentityTest(unittest.TestCase):
 
     def kill_rounds(self, name, database, desks, templates, seed, trials, identities, want):
         """Rounds of final closes of two desks at once, each round a shift of
-        its own after `want`'s, each desk given its template's totals: the
-        first round unkilled (it times the kill moments), then the first
-        desk's close killed in each of `trials` rounds and run again (every
-        other round after pending settle), while the second desk closes.
-        Adds the rows due to `want`; the (lost, doubled) rows and where the
-        kills landed."""
+        its own after `want`'s, each desk given its template's totals: first
+        unkilled rounds until one has seen the totals pending (they time the
+        kill moments; on a busy machine a short pending window can slip
+        between two looks), then the first desk's close killed in each of
+        `trials` rounds and run again (every other round after pending
+        settle), while the second desk closes. Adds the rows due to `want`;
+        the (lost, doubled) rows, where the kills landed and the rounds run."""
         killed, other = desks
         first_shift = max((row[0][0] for row in want), default=0) + 1
         moments, outcomes, lost, doubled = None, [], 0, 0
-        for trial in range(trials + 1):
-            shift = first_shift + trial
+        unkilled, trial = 0, 0
+        while trial < trials:
+            shift = first_shift + unkilled + trial
             for desk, (template, totals) in zip(desks, templates):
                 load_registry(desk, template)
                 for sub, values in totals.items():
@@ -276,17 +280,23 @@ class TransferIdentityTest(unittest.TestCase):
             closes = [desk.start("close-shift", shift, "--final") for desk in desks]
             started = time.monotonic()
             if moments is None:
+                unkilled += 1
                 moved = wait_for_pending(closes[0], killed)
                 dropped = wait_for(closes[0], lambda: not pending(killed.pending_or_live()))
                 results = wait_all(closes)
                 ended = time.monotonic()
                 for desk, result in zip(desks, results):
                     self.assert_closed(desk, result, f"{name}: unkilled closes")
-                self.assertIsNotNone(moved, f"{name}: the totals were never seen pending")
+                if moved is None:
+                    self.assertLess(unkilled, CALIBRATIONS,
+                                    f"{name}: the totals were never seen pending")
+                    note(f"{name}: unkilled round {unkilled} did not see the totals pending")
+                    continue
                 moments = KillMoments(seed, ended - started, (dropped or ended) - moved)
                 note(f"{name}: unkilled closes took {moments.duration:.3f} s; the totals were"
                      f" pending for {moments.transfer:.3f} s")
                 continue
+            trial += 1
             first, moment = moments.kill(closes[0], killed, started)
             second = closes[1].wait()
             context = f"{name}, seed {seed}, trial {trial}, killed {moment}"
@@ -306,7 +316,7 @@ class TransferIdentityTest(unittest.TestCase):
             self.assertEqual((missing, extra), (0, 0), f"{context}: lost, doubled rows")
         note(f"{name}: kills landed:" + "".join(f" {o}: {outcomes.count(o)};"
                                                for o in sorted(set(outcomes))))
-        return lost, doubled, outcomes
+        return lost, doubled, outcomes, unkilled + trials
 
     def missing_and_extra(self, rows, want, shift):
         """(lost, doubled) in one shift's rows: the (key, values) rows of
@@ -336,13 +346,13 @@ class TransferIdentityTest(unittest.TestCase):
         template = (self.seeded_registry(database, lines), totals)
 
         want = collections.Counter()
-        lost, doubled, outcomes = self.kill_rounds(name, database, desks, [template, template],
-                                                   seed, KILLS, True, want)
+        lost, doubled, outcomes, rounds = self.kill_rounds(
+            name, database, desks, [template, template], seed, KILLS, True, want)
         rows = database.rows()
         self.assertEqual(len({row.transfer for row in rows}), len(rows),
                          "every row carries an identity of its own")
         kept = self.kept(desks)
-        figures(name, f"{KILLS + 1} ({KILLS} killed)", sum(want.values()), len(rows), lost,
+        figures(name, f"{rounds} ({KILLS} killed)", sum(want.values()), len(rows), lost,
                 doubled, kept)
         self.assertEqual((lost, doubled, kept), (0, 0, 0))
         self.assertGreaterEqual(outcomes.count(MOVED) + outcomes.count(ROWS_IN), 1,
@@ -555,9 +565,9 @@ class TransferIdentityTest(unittest.TestCase):
         other_template = (self.seeded_registry(database, other_lines), other_totals)
 
         want = collections.Counter()
-        lost, doubled, _ = self.kill_rounds(name, database, desks,
-                                            [killed_template, other_template],
-                                            seed, kills, False, want)
+        lost, doubled, _, rounds = self.kill_rounds(name, database, desks,
+                                                    [killed_template, other_template],
+                                                    seed, kills, False, want)
 
         def expect_and_tally(shift, *desk_totals):
             nonlocal lost, doubled
@@ -571,7 +581,7 @@ class TransferIdentityTest(unittest.TestCase):
         # A close killed with its totals pending leaves them so across
         # upgrade-db; its entries carry no identity and are settled by
         # likeness after it.
-        shift = kills + 2
+        shift = rounds + 1
         load_registry(killed, killed_template[0])
         result = kill_after_move(killed.start("close-shift", shift, "--final"), killed)
         self.assertTrue(pending(killed.pending_or_live()),
@@ -604,7 +614,7 @@ class TransferIdentityTest(unittest.TestCase):
 
         rows = database.rows()
         kept = self.kept(desks)
-        figures(name, f"{kills + 3} ({kills + 2} killed)", sum(want.values()), len(rows), lost,
+        figures(name, f"{rounds + 2} ({kills + 2} killed)", sum(want.values()), len(rows), lost,
                 doubled, kept)
         self.assertEqual((lost, doubled, kept), (0, 0, 0))
 
