@@ -50,7 +50,9 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 
 bench: deps $(BENCH_BUILD)/build.ninja
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+	@for b in $(BENCH_BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+	@echo "== bench/station_init.py (whole velnor-host init: time and resident bytes per rule)"
+	python3 bench/station_init.py $(BENCH_BUILD)
 
 # The fuzz targets (clang, libFuzzer) in build-fuzz/: each replays its kept
 # findings, then fuzzes for SECONDS (default 300; 0 only builds and

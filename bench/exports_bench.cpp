@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The exports of Velnor7.so, opened with dlopen and called as a host calls
-// them: Init from a rule file, the per-sale queries with 10 to 10,000 rules in
+// them: Init from a rule file, the per-sale queries with 10 to 100,000 rules in
 // two mixes, the durable sale record and the end-of-shift bonus table transfer.
 //
 // Mixes: "spread" puts the rules over the 14 payment positions and the grades
@@ -43,7 +43,7 @@
 namespace velnor::bench {
 namespace {
 
-constexpr int kRuleCounts[] = {10, 100, 1000, 10000};
+constexpr int kRuleCounts[] = {10, 100, 1000, 10000, 100000};
 
 enum class Mix { kSpread, kContract };
 
@@ -158,7 +158,9 @@ void RegisterInit() {
   benchmark::RegisterBenchmark("Init/spread", InitFromFile)
       ->ArgName("rules")
       ->Arg(100)
+      ->Arg(1000)
       ->Arg(10000)
+      ->Arg(100000)
       ->Unit(benchmark::kMillisecond);
 }
 

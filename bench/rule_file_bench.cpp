@@ -23,7 +23,7 @@
 namespace velnor::bench {
 namespace {
 
-constexpr int kRulesPerFile[] = {100, 1000, 10000};
+constexpr int kRulesPerFile[] = {100, 1000, 10000, 100000};
 
 // A directory with one saved rule file of `count` rules, and a list holding
 // the same rules. Failures are caught by the recorder, never printed.
