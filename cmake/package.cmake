@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages (make package), one per install component, as Debian
 # splits a library:
-#   libvelnor-rtl1  the shared runtime libvelnor_rtl.so.1 (component runtime)
+#   libvelnor-rtlN  the shared runtime libvelnor_rtl.so.N, N the major version
+#                   (component runtime)
 #   velnor7         the module, velnor-host, the demo, the schemas, the man
 #                   page and the shell completion (component station)
 #   velnor7-dev     the headers, the CMake package and the pkg-config file
@@ -9,7 +10,7 @@
 # Their dependencies on Qt, SQLite, libpq and the C++ runtime come from
 # dpkg-shlibdeps; on each other, from the components' dependencies, at this
 # very version. A host built elsewhere against velnor7-dev gets its
-# dependency on libvelnor-rtl1 from the runtime's symbols file.
+# dependency on libvelnor-rtlN from the runtime's symbols file.
 set(runtime_package libvelnor-rtl${PROJECT_VERSION_MAJOR})
 set(packages ${runtime_package} velnor7 velnor7-dev)
 set(components runtime station dev)
@@ -67,9 +68,6 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/triggers ${symbols})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${runtime_package} COMPONENT runtime)
-# Releases before 1.1.0 carried the runtime and the headers in velnor7.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_BREAKS "velnor7 (<< 1.1.0)")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_REPLACES "velnor7 (<< 1.1.0)")
 
 set(CPACK_DEBIAN_STATION_PACKAGE_NAME velnor7)
 set(CPACK_DEBIAN_STATION_PACKAGE_SECTION misc)
@@ -94,6 +92,7 @@ What a cash-desk host is built against to load the Velnor7 module: the
 headers of the runtime and of the module's exports, the CMake package
 Velnor7 (target Velnor7::rtl, variable Velnor7_MODULE) and the pkg-config
 file velnor7.")
+# Releases before 1.1.0 carried the headers in velnor7.
 set(CPACK_DEBIAN_DEV_PACKAGE_BREAKS "velnor7 (<< 1.1.0)")
 set(CPACK_DEBIAN_DEV_PACKAGE_REPLACES "velnor7 (<< 1.1.0)")
 include(CPack)

@@ -95,7 +95,7 @@ private:
     for (const int index : alike) {
       const CDayList& list = rules_.Get(index)->m_DayList;
       if (!list.m_Enabled) continue;
-      for (const CDateRow& row : list.m_Dates) decided.insert({row.m_Date.m_Month, row.m_Date.m_Day});
+      for (const CDate& date : list.m_Dates) decided.insert({date.m_Month, date.m_Day});
     }
     const DateParts today = DecodeDate(from_);
     std::vector<JudgedDay> days;

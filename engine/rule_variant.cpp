@@ -4,6 +4,8 @@
 // sub-type], where the last three may be missing.
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
@@ -39,15 +41,15 @@ Variant RowsToVariant(const CDiscount& rule) {
 bool SameDayList(const CDayList& a, const CDayList& b) {
   if (a.m_Enabled != b.m_Enabled || a.m_Dates.size() != b.m_Dates.size()) return false;
   for (size_t i = 0; i < a.m_Dates.size(); ++i) {
-    const CDate& x = a.m_Dates[i].m_Date;
-    const CDate& y = b.m_Dates[i].m_Date;
+    const CDate& x = a.m_Dates[i];
+    const CDate& y = b.m_Dates[i];
     if (!x.SameDay(y) || x.m_Checked != y.m_Checked) return false;
   }
   return true;
 }
 
-// Most rules of a list carry the same day list (the default one): the Variant
-// of a day list equal to the previous rule's is copied, not built anew.
+// Most rules of a list carry the same day list (the default one): a day list
+// equal to the previous rule's shares its Variant, not built anew.
 class DayListVariants {
 public:
   Variant For(const CDayList& list) {
@@ -63,12 +65,26 @@ private:
   Variant variant_;
 };
 
+// The fuel names of a list repeat across its rules: each distinct name is
+// made once and shared by the rules' Variants.
+class FuelVariants {
+public:
+  const Variant& For(const std::string& fuel) {
+    auto [entry, added] = fuels_.try_emplace(fuel);
+    if (added) entry->second = Variant(fuel);
+    return entry->second;
+  }
+
+private:
+  std::unordered_map<std::string, Variant> fuels_;
+};
+
 // Arrays are filled element by element, so that their parts move into them
-// instead of being copied.
-Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists) {
+// instead of being copied; the sub-type condition is shared with the rule.
+Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, FuelVariants& fuels) {
   Variant element = Variant::Array(0, kParams);
   element[kPayment] = Variant(rule.m_Payment);
-  element[kFuel] = Variant(rule.m_Gsm);
+  element[kFuel] = fuels.For(rule.m_Gsm);
   element[kBegin] = Variant::FromDate(rule.m_BegTime);
   element[kEnd] = Variant::FromDate(rule.m_EndTime);
   element[kEnabled] = Variant(rule.m_Enabled);
@@ -84,8 +100,9 @@ Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists) {
 Variant CDiscountList::ToVariant() const {
   Variant rules = Variant::Array(0, Count() - 1);
   DayListVariants dayLists;
+  FuelVariants fuels;
   for (int i = 0; i < Count(); ++i) {
-    rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists);
+    rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists, fuels);
   }
   return rules;
 }

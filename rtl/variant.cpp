@@ -2,7 +2,10 @@
 #include "velnor7/variant.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -44,8 +47,10 @@ Variant::Variant(int64_t value) : type_(VarType::Int64) { v_.i = value; }
 Variant::Variant(double value) : type_(VarType::Double) { v_.d = value; }
 Variant::Variant(long double value) : type_(VarType::Double) { v_.d = static_cast<double>(value); }
 Variant::Variant(Currency value) : type_(VarType::Currency) { v_.i = value.Scaled(); }
-Variant::Variant(const char* value) : type_(VarType::String), s_(value ? value : "") {}
-Variant::Variant(std::string value) : type_(VarType::String), s_(std::move(value)) {}
+Variant::Variant(const char* value) : Variant(std::string(value ? value : "")) {}
+Variant::Variant(std::string value) : type_(VarType::String) {
+  v_.string = new StringBlock{{1}, std::move(value)};
+}
 
 Variant Variant::Null() {
   Variant v;
@@ -64,46 +69,65 @@ Variant Variant::Array(int low, int high) {
   // In 64 bits: bounds at the ends of the int range must not overflow.
   const int64_t count = int64_t{high} - low + 1;
   if (count < 0) throw Exception("Invalid variant array bounds");
+  // One allocation: the block, then its elements.
+  const size_t elements = static_cast<size_t>(count);
+  if (elements > (SIZE_MAX - sizeof(ArrayBlock)) / sizeof(Variant))
+    throw Exception("Invalid variant array bounds");
+  void* memory = ::operator new(sizeof(ArrayBlock) + elements * sizeof(Variant));
+  auto* block = new (memory) ArrayBlock{{1}, low, elements};
+  for (size_t i = 0; i < elements; ++i) new (block->Data() + i) Variant();
   Variant v;
   v.type_ = VarType::Array;
-  v.low_ = low;
-  v.elements_.resize(static_cast<size_t>(count));
+  v.v_.array = block;
   return v;
 }
 
 Variant Variant::ArrayOf(std::initializer_list<Variant> elements) {
   Variant v = Array(0, static_cast<int>(elements.size()) - 1);
-  size_t i = 0;
-  for (const Variant& e : elements) v.elements_[i++] = e;
+  Variant* data = v.v_.array->Data();
+  for (const Variant& e : elements) *data++ = e;
   return v;
 }
 
-Variant::Variant(const Variant& other) = default;
-
-Variant::Variant(Variant&& other) noexcept
-    : type_(other.type_),
-      v_(other.v_),
-      s_(std::move(other.s_)),
-      elements_(std::move(other.elements_)),
-      low_(other.low_) {
-  other.type_ = VarType::Empty;
+// Copy and swap: `other` may be an element of this very array.
+Variant& Variant::operator=(const Variant& other) noexcept {
+  Variant copy(other);
+  std::swap(type_, copy.type_);
+  std::swap(v_, copy.v_);
+  return *this;
 }
 
-Variant& Variant::operator=(const Variant& other) = default;
-
+// `other` is emptied before this Variant lets go of its block, which may hold it.
 Variant& Variant::operator=(Variant&& other) noexcept {
   if (this != &other) {
-    type_ = other.type_;
-    v_ = other.v_;
-    s_ = std::move(other.s_);
-    elements_ = std::move(other.elements_);
-    low_ = other.low_;
+    const VarType type = other.type_;
+    const auto value = other.v_;
     other.type_ = VarType::Empty;
+    Release();
+    type_ = type;
+    v_ = value;
   }
   return *this;
 }
 
-Variant::~Variant() = default;
+void Variant::ReleaseBlock() noexcept {
+  if (type_ == VarType::String) {
+    if (v_.string->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete v_.string;
+    return;
+  }
+  ArrayBlock* block = v_.array;
+  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  for (size_t i = 0; i < block->count; ++i) block->Data()[i].~Variant();
+  block->~ArrayBlock();
+  ::operator delete(block);
+}
+
+void Variant::Unshare() {
+  const ArrayBlock& shared = *v_.array;
+  Variant own = Array(shared.low, static_cast<int>(int64_t{shared.low} + static_cast<int64_t>(shared.count) - 1));
+  for (size_t i = 0; i < shared.count; ++i) own.v_.array->Data()[i] = shared.Data()[i];
+  *this = std::move(own);
+}
 
 void Variant::Clear() { *this = Variant(); }
 
@@ -159,9 +183,9 @@ int64_t Variant::ToInt64() const {
     case VarType::Currency: return RoundToInt64(static_cast<long double>(v_.i) / 10000, TypeName());
     case VarType::String: {
       int64_t value = 0;
-      if (TryStrToInt(s_, value)) return value;
+      if (TryStrToInt(v_.string->text, value)) return value;
       long double number = 0;
-      if (TryStrToFloat(s_, number)) return RoundToInt64(number, TypeName());
+      if (TryStrToFloat(v_.string->text, number)) return RoundToInt64(number, TypeName());
       ConversionError("Int64");
     }
     default: ConversionError("Int64");
@@ -189,7 +213,7 @@ long double Variant::ToDouble() const {
     case VarType::Currency: return static_cast<long double>(v_.i) / 10000;
     case VarType::String: {
       long double value = 0;
-      if (TryStrToFloat(s_, value)) return value;
+      if (TryStrToFloat(v_.string->text, value)) return value;
       ConversionError("Double");
     }
     default: ConversionError("Double");
@@ -200,10 +224,10 @@ bool Variant::ToBool() const {
   switch (type_) {
     case VarType::Boolean: return v_.b;
     case VarType::String: {
-      if (SameTextCp1251(s_, "True")) return true;
-      if (SameTextCp1251(s_, "False")) return false;
+      if (SameTextCp1251(v_.string->text, "True")) return true;
+      if (SameTextCp1251(v_.string->text, "False")) return false;
       long double value = 0;
-      if (TryStrToFloat(s_, value)) return value != 0;
+      if (TryStrToFloat(v_.string->text, value)) return value != 0;
       ConversionError("Boolean");
     }
     case VarType::Null:
@@ -224,7 +248,7 @@ std::string Variant::ToString() const {
     case VarType::Double: return FloatToStr(v_.d);
     case VarType::Date: return DateTimeText(v_.d);
     case VarType::Currency: return FloatToStr(static_cast<long double>(v_.i) / 10000);
-    case VarType::String: return s_;
+    case VarType::String: return v_.string->text;
     default: ConversionError("String");
   }
 }
@@ -232,7 +256,7 @@ std::string Variant::ToString() const {
 TDateTime Variant::ToDateTime() const {
   if (type_ == VarType::String) {
     TDateTime time = 0;
-    if (TryStrToTime(s_, time)) return time;
+    if (TryStrToTime(v_.string->text, time)) return time;
   }
   if (type_ == VarType::Boolean) ConversionError("Date");
   try {

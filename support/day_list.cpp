@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -78,24 +79,38 @@ std::string CDate::DateKey() const {
   return key;
 }
 
-void ClearDates(CDateRows& rows) { rows.clear(); }
+namespace {
 
-void SortDates(CDateRows& rows) {
+const CDate& DateOf(const CDateRow& row) { return row.m_Date; }
+const CDate& DateOf(const CDate& date) { return date; }
+
+template <class Rows>
+void SortRows(Rows& rows) {
   for (size_t i = 0; i < rows.size(); ++i) {
     for (size_t j = i + 1; j < rows.size(); ++j) {
-      if (EarlierInYear(rows[j].m_Date, rows[i].m_Date)) std::swap(rows[i], rows[j]);
+      if (EarlierInYear(DateOf(rows[j]), DateOf(rows[i]))) std::swap(rows[i], rows[j]);
     }
   }
 }
 
-void FillDefaultDates(CDateRows& rows) {
+template <class Rows>
+void FillDefaultRows(Rows& rows) {
   static constexpr uint16_t kDefaults[][2] = {
       {1, 1}, {2, 1}, {23, 2}, {8, 3}, {7, 1}, {1, 5}, {2, 5}, {9, 5}, {12, 6}, {7, 11}, {12, 12},
   };
   rows.reserve(rows.size() + std::size(kDefaults));
   for (const auto& [day, month] : kDefaults) rows.emplace_back(CDate(day, month));
-  SortDates(rows);
+  SortRows(rows);
 }
+
+}  // namespace
+
+void ClearDates(CDateRows& rows) { rows.clear(); }
+void ClearDates(CDates& dates) { dates.clear(); }
+void SortDates(CDateRows& rows) { SortRows(rows); }
+void SortDates(CDates& dates) { SortRows(dates); }
+void FillDefaultDates(CDateRows& rows) { FillDefaultRows(rows); }
+void FillDefaultDates(CDates& dates) { FillDefaultRows(dates); }
 
 void CDayList::LoadFromIni(const platform::IniFile& ini, std::string_view section) {
   ClearDates(m_Dates);
@@ -126,8 +141,8 @@ void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const
   // Erasing first drops the dates the editor removed.
   ini.EraseSection(days);
   ini.WriteBool(section, kEnabledKey, m_Enabled);
-  for (const CDateRow& row : m_Dates) {
-    ini.WriteBool(days, row.m_Date.DateKey(), row.m_Date.m_Checked);
+  for (const CDate& date : m_Dates) {
+    ini.WriteBool(days, date.DateKey(), date.m_Checked);
   }
 }
 
@@ -136,7 +151,7 @@ Variant CDayList::ToVariant() const {
   Variant result = Variant::Array(0, static_cast<int>(m_Dates.size()));
   result[0] = Variant(m_Enabled);
   for (size_t i = 0; i < m_Dates.size(); ++i) {
-    const CDate& date = m_Dates[i].m_Date;
+    const CDate& date = m_Dates[i];
     Variant& element = result[static_cast<int>(i) + 1];
     element = Variant::Array(0, 2);
     element[0] = Variant(date.m_Day);
@@ -151,7 +166,7 @@ void CDayList::FromVariant(const Variant& value) {
   if (!value.IsArray()) return;
   try {
     m_Enabled = value[value.LowBound()].ToBool();
-    const std::vector<Variant>& elements = value.Elements();
+    const std::span<const Variant> elements = value.Elements();
     for (size_t i = 1; i < elements.size(); ++i) {
       const Variant& element = elements[i];
       m_Dates.emplace_back(
@@ -164,8 +179,8 @@ void CDayList::FromVariant(const Variant& value) {
 
 void CDayList::ToCheckList(CCheckList& checkList) const {
   ClearDates(checkList.m_Rows);
-  for (const CDateRow& row : m_Dates) {
-    checkList.m_Rows.emplace_back(row.m_Date, row.m_Date.m_Checked);
+  for (const CDate& date : m_Dates) {
+    checkList.m_Rows.emplace_back(date, date.m_Checked);
   }
   SortDates(checkList.m_Rows);
 }
@@ -183,9 +198,9 @@ DayVerdict CDayList::MatchDate(TDateTime date) const {
   if (!m_Enabled) return DayVerdict::kUndecided;
   const DateParts parts = DecodeDate(date);
   const CDate day(static_cast<uint16_t>(parts.day), static_cast<uint16_t>(parts.month));
-  for (const CDateRow& row : m_Dates) {
-    if (row.m_Date.SameDay(day)) {
-      return row.m_Date.m_Checked ? DayVerdict::kApplies : DayVerdict::kExcluded;
+  for (const CDate& listed : m_Dates) {
+    if (listed.SameDay(day)) {
+      return listed.m_Checked ? DayVerdict::kApplies : DayVerdict::kExcluded;
     }
   }
   return DayVerdict::kUndecided;
@@ -193,15 +208,15 @@ DayVerdict CDayList::MatchDate(TDateTime date) const {
 
 bool CDayList::HasTickedDay() const {
   return m_Enabled && std::any_of(m_Dates.begin(), m_Dates.end(),
-                                  [](const CDateRow& row) { return row.m_Date.m_Checked; });
+                                  [](const CDate& date) { return date.m_Checked; });
 }
 
 bool CDayList::Intersects(const CDayList& other) const {
   if (!m_Enabled || !other.m_Enabled) return false;
-  for (const CDateRow& mine : m_Dates) {
-    if (!mine.m_Date.m_Checked) continue;
-    for (const CDateRow& theirs : other.m_Dates) {
-      if (theirs.m_Date.m_Checked && mine.m_Date.SameDay(theirs.m_Date)) return true;
+  for (const CDate& mine : m_Dates) {
+    if (!mine.m_Checked) continue;
+    for (const CDate& theirs : other.m_Dates) {
+      if (theirs.m_Checked && mine.SameDay(theirs)) return true;
     }
   }
   return false;

@@ -48,10 +48,8 @@ struct CDate {
   }
 };
 
-// A row of a date list: the text shown (the date's DisplayText), the date it
-// stands for and its tick. Only check lists use the tick; a day list keeps the
-// tick in the date itself. The row holds its date inline: a rule file carries
-// a dozen dates per rule, and a separate allocation each dominated loading.
+// A row of a check list: the text shown (the date's DisplayText), the date it
+// stands for and its tick.
 struct CDateRow {
   std::string m_Text;
   CDate m_Date;
@@ -61,16 +59,23 @@ struct CDateRow {
       : m_Text(date.DisplayText()), m_Date(date), m_Ticked(ticked) {}
 };
 using CDateRows = std::vector<CDateRow>;
+// The dates of a day list, each with its tick. A rule file carries a dozen
+// dates per rule: they are kept as six bytes each, their texts made only
+// where they are shown.
+using CDates = std::vector<CDate>;
 
-// Operations shared by a day list's rows and a check list's rows.
+// Operations shared by a day list's dates and a check list's rows.
 // Empties the rows.
 void ClearDates(CDateRows& rows);
+void ClearDates(CDates& dates);
 // Ascending month, then day, by an exchange sort: for each position i, each
 // later row j that is earlier in the year than row i changes places with it
 // (text, date and tick together). Rows of the same day never exchange directly.
 void SortDates(CDateRows& rows);
+void SortDates(CDates& dates);
 // Appends the eleven default dates, unticked, then sorts the rows.
 void FillDefaultDates(CDateRows& rows);
+void FillDefaultDates(CDates& dates);
 
 struct CCheckList;
 
@@ -84,7 +89,7 @@ enum class DayVerdict : uint8_t {
 // The day list of one rule. A new list is empty and not in force.
 class CDayList {
 public:
-  CDateRows m_Dates;       // in date order, except as read from a file
+  CDates m_Dates;          // in date order, except as read from a file
   bool m_Enabled = false;  // the list takes part in matching
 
   // Replaces the list with the one stored for the rule in `section`: the key

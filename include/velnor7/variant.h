@@ -4,10 +4,11 @@
 // conversion and comparison rules. Failures raise velnor::Exception.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "velnor7/api.h"
 #include "velnor7/currency.h"
@@ -31,6 +32,15 @@ enum class VarType : uint8_t {
   Array,   // one dimension, own low and high bound
 };
 
+// A Variant is 16 bytes: its type and either its value or a pointer to a
+// shared block. Strings and arrays live in reference-counted blocks, so a
+// copy costs a count, not the text or the elements: a rule list handed to the
+// host and kept there shares its sub-types, day lists and names with the
+// module. A string never changes once made. An array block is shared until
+// one of its holders asks for an element to change (the non-const
+// operator[]): that holder then gets elements of its own first. A reference
+// from the non-const operator[] is valid until the array is next copied or
+// changed; writing through it after a copy was made would reach the copy too.
 class VELNOR_RTL_API Variant {
 public:
   Variant();  // Unassigned
@@ -54,11 +64,11 @@ public:
   // An array with bounds 0..n-1.
   static Variant ArrayOf(std::initializer_list<Variant> elements);
 
-  Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(const Variant& other);
+  Variant(const Variant& other) noexcept : type_(other.type_), v_(other.v_) { Share(); }
+  Variant(Variant&& other) noexcept : type_(other.type_), v_(other.v_) { other.type_ = VarType::Empty; }
+  Variant& operator=(const Variant& other) noexcept;
   Variant& operator=(Variant&& other) noexcept;
-  ~Variant();
+  ~Variant() { Release(); }
 
   VarType Type() const { return type_; }
   const char* TypeName() const;
@@ -71,25 +81,25 @@ public:
   void Clear();            // back to Unassigned
 
   // Array access; a non-array or an index outside the bounds raises.
-  int LowBound() const {
-    if (type_ != VarType::Array) NotAnArray();
-    return low_;
-  }
+  int LowBound() const { return Block().low; }
   // In 64 bits: an array may end at the largest int.
-  int HighBound() const { return static_cast<int>(int64_t{LowBound()} + static_cast<int64_t>(elements_.size()) - 1); }
+  int HighBound() const {
+    const ArrayBlock& block = Block();
+    return static_cast<int>(int64_t{block.low} + static_cast<int64_t>(block.count) - 1);
+  }
   // The elements in index order, for loops that must not step an index past
   // the largest int; a non-array raises.
-  const std::vector<Variant>& Elements() const {
-    if (type_ != VarType::Array) NotAnArray();
-    return elements_;
+  std::span<const Variant> Elements() const {
+    const ArrayBlock& block = Block();
+    return {block.Data(), block.count};
   }
-  const Variant& operator[](int index) const {
-    const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - LowBound());
-    if (offset >= elements_.size()) OutOfBounds(index);
-    return elements_[offset];
-  }
+  const Variant& operator[](int index) const { return Block().Data()[Offset(index)]; }
+  // The element to change; the array first gets elements of its own when it
+  // shares them.
   Variant& operator[](int index) {
-    return const_cast<Variant&>(static_cast<const Variant&>(*this)[index]);
+    const size_t offset = Offset(index);
+    if (v_.array->refs.load(std::memory_order_acquire) != 1) Unshare();
+    return v_.array->Data()[offset];
   }
 
   // Conversions with the runtime's rules. Null converts to nothing; a string
@@ -104,21 +114,55 @@ public:
   // The raw string of a String Variant (raises for any other type).
   const std::string& StringRef() const {
     if (type_ != VarType::String) ConversionError("String");
-    return s_;
+    return v_.string->text;
   }
 
 private:
+  // The shared blocks; `refs` counts the Variants that hold one.
+  struct StringBlock {
+    std::atomic<uint32_t> refs;
+    std::string text;
+  };
+  struct ArrayBlock {
+    std::atomic<uint32_t> refs;
+    int32_t low;
+    size_t count;
+    // The elements follow the block in the same allocation.
+    Variant* Data() const { return reinterpret_cast<Variant*>(const_cast<ArrayBlock*>(this) + 1); }
+  };
+
+  const ArrayBlock& Block() const {
+    if (type_ != VarType::Array) NotAnArray();
+    return *v_.array;
+  }
+  // The position of an index in the elements; raises outside the bounds.
+  size_t Offset(int index) const {
+    const ArrayBlock& block = Block();
+    const size_t offset = static_cast<size_t>(static_cast<int64_t>(index) - block.low);
+    if (offset >= block.count) OutOfBounds(index);
+    return offset;
+  }
+  // One more holder of the block, if there is one.
+  void Share() const noexcept {
+    if (type_ == VarType::String) v_.string->refs.fetch_add(1, std::memory_order_relaxed);
+    else if (type_ == VarType::Array) v_.array->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  // One holder fewer; the last frees the block.
+  void Release() noexcept {
+    if (type_ == VarType::String || type_ == VarType::Array) ReleaseBlock();
+  }
+  void ReleaseBlock() noexcept;
+  // Replaces a shared array block with a copy of its elements.
+  void Unshare();
+
   VarType type_ = VarType::Empty;
   union {
     bool b;
     int64_t i;
     double d;
+    StringBlock* string;
+    ArrayBlock* array;
   } v_{};
-  std::string s_;
-  // The elements of an array are held in the Variant itself, and array access
-  // is inline: the rule matching reads sub-types on every query.
-  std::vector<Variant> elements_;
-  int low_ = 0;
 
   [[noreturn]] void ConversionError(const char* target) const;
   [[noreturn]] void NotAnArray() const;

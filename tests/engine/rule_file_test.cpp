@@ -90,8 +90,8 @@ TEST_F(RuleFileTest, SavesTheCurrentFormat) {
   rule->SetItem(dtMoney, 10, 1.5L);
   rule->SetItem(dtPercent, 0, 5);
   rule->m_DayList.m_Enabled = true;
-  rule->m_DayList.m_Dates.emplace_back(CDate(23, 2), false);
-  rule->m_DayList.m_Dates.back().m_Date.m_Checked = true;
+  rule->m_DayList.m_Dates.emplace_back(CDate(23, 2));
+  rule->m_DayList.m_Dates.back().m_Checked = true;
   list.Append(std::move(rule));
   auto legacy = Rule(0, kAllText);
   legacy->m_Params = Variant::Null();
@@ -121,7 +121,7 @@ TEST_F(RuleFileTest, ASavedListLoadsBackEqualRuleByRule) {
   first->SetItem(dtLitre, 1000, 2.25L);
   first->m_DayList.m_Enabled = true;
   FillDefaultDates(first->m_DayList.m_Dates);
-  first->m_DayList.m_Dates[3].m_Date.m_Checked = true;
+  first->m_DayList.m_Dates[3].m_Checked = true;
   list.Append(std::move(first));
   auto second = Rule(8, kAllText);
   second->m_Params = Variant::ArrayOf({"ООО Ромашка"});
@@ -153,8 +153,8 @@ TEST_F(RuleFileTest, ASavedListLoadsBackEqualRuleByRule) {
     EXPECT_EQ(a.m_DayList.m_Enabled, b.m_DayList.m_Enabled);
     ASSERT_EQ(a.m_DayList.m_Dates.size(), b.m_DayList.m_Dates.size());
     for (size_t j = 0; j < a.m_DayList.m_Dates.size(); ++j) {
-      EXPECT_EQ(a.m_DayList.m_Dates[j].m_Text, b.m_DayList.m_Dates[j].m_Text);
-      EXPECT_EQ(a.m_DayList.m_Dates[j].m_Date.m_Checked, b.m_DayList.m_Dates[j].m_Date.m_Checked);
+      EXPECT_EQ(a.m_DayList.m_Dates[j].DisplayText(), b.m_DayList.m_Dates[j].DisplayText());
+      EXPECT_EQ(a.m_DayList.m_Dates[j].m_Checked, b.m_DayList.m_Dates[j].m_Checked);
     }
   }
   EXPECT_TRUE(boxes.Boxes().empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "velnor7/exception.h"
 
@@ -71,6 +72,43 @@ TEST(VariantTest, CopiesAreDeep) {
   EXPECT_EQ(a[1][0].ToInt32(), 1);
   Variant moved = std::move(b);
   EXPECT_EQ(moved[0].ToString(), "y");
+}
+
+TEST(VariantTest, CopiesShareTheirTextAndElementsUntilOneChanges) {
+  const Variant text("АИ-95 с присадкой, длиннее строки на месте");
+  const Variant textCopy = text;
+  EXPECT_EQ(&textCopy.StringRef(), &text.StringRef());
+
+  Variant a = Variant::ArrayOf({"x", Variant::ArrayOf({1, 2})});
+  Variant b = a;
+  EXPECT_EQ(b.Elements().data(), a.Elements().data());
+  const Variant& inner = a[1];  // const: no copy of its own
+  b[1][1] = 3;  // b, then b's inner array, get elements of their own
+  EXPECT_NE(b.Elements().data(), a.Elements().data());
+  EXPECT_EQ(&a[1], &inner);
+  EXPECT_EQ(a[1][1].ToInt32(), 2);
+  EXPECT_EQ(b[1][1].ToInt32(), 3);
+  EXPECT_EQ(b[0].StringRef(), "x");
+  // An array that is not shared changes in place.
+  const Variant* before = b.Elements().data();
+  b[0] = "y";
+  EXPECT_EQ(b.Elements().data(), before);
+}
+
+TEST(VariantTest, AnArrayTakesOneOfItsOwnElements) {
+  Variant copied = Variant::ArrayOf({Variant::ArrayOf({"inner"}), 2});
+  copied = copied[0];
+  EXPECT_EQ(copied[0].StringRef(), "inner");
+
+  Variant moved = Variant::ArrayOf({Variant::ArrayOf({"inner"}), 2});
+  moved = std::move(moved[0]);
+  EXPECT_EQ(moved[0].StringRef(), "inner");
+
+  Variant shared = Variant::ArrayOf({"kept"});
+  const Variant other = shared;
+  shared = shared[0];
+  EXPECT_EQ(shared.StringRef(), "kept");
+  EXPECT_EQ(other[0].StringRef(), "kept");
 }
 
 TEST(VariantTest, ConversionsFollowTheRuntime) {

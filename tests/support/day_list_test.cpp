@@ -26,7 +26,7 @@ std::string Describe(const CDateRow& row, bool tick) {
 
 std::vector<std::string> Dates(const CDayList& list) {
   std::vector<std::string> out;
-  for (const CDateRow& row : list.m_Dates) out.push_back(Describe(row, row.m_Date.m_Checked));
+  for (const CDate& date : list.m_Dates) out.push_back(Describe(CDateRow(date), date.m_Checked));
   return out;
 }
 
@@ -282,7 +282,7 @@ TEST(DayListIni, OnlyTheValueOneTicks) {
     CDayList list;
     list.LoadFromIni(ini, "R");
     ASSERT_EQ(list.m_Dates.size(), 1u) << c.value;
-    EXPECT_EQ(list.m_Dates[0].m_Date.m_Checked, c.ticked) << c.value;
+    EXPECT_EQ(list.m_Dates[0].m_Checked, c.ticked) << c.value;
     EXPECT_TRUE(list.m_Enabled);
   }
 }

@@ -182,7 +182,7 @@ TEST_F(CompareDiscountFormTest, MarksExactlyTheRowsThatDiffer) {
        [](CDiscount&, CDiscount& r) { r.m_DayList.m_Dates.emplace_back(CDate(9, 5, true)); },
        {"p_days"}},
       {"both day lists in force, a tick differs",
-       [](CDiscount&, CDiscount& r) { r.m_DayList.m_Dates[1].m_Date.m_Checked = true; },
+       [](CDiscount&, CDiscount& r) { r.m_DayList.m_Dates[1].m_Checked = true; },
        {"p_days"}},
       {"both day lists in force, same dates in another order",
        [](CDiscount&, CDiscount& r) { std::swap(r.m_DayList.m_Dates[0], r.m_DayList.m_Dates[1]); },

@@ -478,9 +478,9 @@ TEST_F(ItemConfigTest, OkOnANewRuleAppendsTheRuleTheControlsDescribe) {
                                         Row{100, 2, dtLitre}));
   EXPECT_TRUE(rule.m_DayList.m_Enabled);
   ASSERT_EQ(rule.m_DayList.m_Dates.size(), 11u);
-  for (const CDateRow& row : rule.m_DayList.m_Dates)
-    EXPECT_EQ(row.m_Date.m_Checked, row.m_Date.m_Day == 8 && row.m_Date.m_Month == 3)
-        << Cp1251ToUtf8(row.m_Text);
+  for (const CDate& date : rule.m_DayList.m_Dates)
+    EXPECT_EQ(date.m_Checked, date.m_Day == 8 && date.m_Month == 3)
+        << Cp1251ToUtf8(date.DisplayText());
 }
 
 TEST_F(ItemConfigTest, TheWholeDayLoadsAsAllDayAndIsSavedTo235959) {
