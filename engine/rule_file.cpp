@@ -74,20 +74,21 @@ int64_t RuleCount(const platform::IniFile& ini) {
 
 void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscount& rule) {
   ini.EraseSection(section);
-  ini.WriteInteger(section, "DscCount", static_cast<int64_t>(rule.m_Items.size()));
-  ini.WriteInteger(section, "DscPayment", rule.m_Payment);
-  ini.WriteString(section, "DscGsm", rule.m_Gsm);
-  ini.WriteString(section, "DscParams0", rule.SubType().Value().ToString());
-  ini.WriteTime(section, "DscBegTime", rule.m_BegTime);
-  ini.WriteTime(section, "DscEndTime", rule.m_EndTime);
-  ini.WriteInteger(section, " DscDays", rule.m_Days);
-  ini.WriteBool(section, "DscEnabled", rule.m_Enabled);
+  platform::IniSectionWriter out = ini.SectionWriter(section);
+  out.WriteInteger("DscCount", static_cast<int64_t>(rule.m_Items.size()));
+  out.WriteInteger("DscPayment", rule.m_Payment);
+  out.WriteString("DscGsm", rule.m_Gsm);
+  out.WriteString("DscParams0", rule.SubType().Value().ToString());
+  out.WriteTime("DscBegTime", rule.m_BegTime);
+  out.WriteTime("DscEndTime", rule.m_EndTime);
+  out.WriteInteger(" DscDays", rule.m_Days);
+  out.WriteBool("DscEnabled", rule.m_Enabled);
   for (size_t j = 0; j < rule.m_Items.size(); ++j) {
     const std::string n = IntToStr(static_cast<int64_t>(j));
     const CDiscountItem& row = *rule.m_Items[j];
-    ini.WriteFloat(section, "DscLevel" + n, row.m_Level);
-    ini.WriteFloat(section, "DscValue" + n, row.m_Value);
-    ini.WriteInteger(section, "DscType" + n, row.m_Type);
+    out.WriteFloat("DscLevel" + n, row.m_Level);
+    out.WriteFloat("DscValue" + n, row.m_Value);
+    out.WriteInteger("DscType" + n, row.m_Type);
   }
   rule.m_DayList.SaveToIni(ini, section);
 }
@@ -136,8 +137,9 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
 void CDiscountList::WriteToFile(const std::string& fileName) const {
   platform::IniFile ini(platform::PathFromModuleText(fileName));
   ini.EraseSection(kMain);
-  ini.WriteInteger(kMain, "DscCount", Count());
-  ini.WriteInteger(kMain, "Version", 2);
+  platform::IniSectionWriter main = ini.SectionWriter(kMain);
+  main.WriteInteger("DscCount", Count());
+  main.WriteInteger("Version", 2);
   for (int i = 0; i < Count(); ++i) SaveRule(ini, RuleSection(i), *m_Discount[static_cast<size_t>(i)]);
   ini.Save();
 }

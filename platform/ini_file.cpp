@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -107,24 +108,35 @@ bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& 
   return !key.empty();
 }
 
-// The value text to store so that a read gives back exactly `value`: one
-// extra pair of double quotes whenever the value, blanks trimmed, is itself
-// enclosed in a matching pair. A read removes just that outer pair, so
-// quoted names such as "\"Ромашка\"" survive a save and load, and blanks
-// around such a value are kept as well. Refusing these values instead would
-// make text the operator typed impossible to save.
-std::string StoredValue(std::string_view value) {
-  if (!IsQuotedPair(TrimIniBlanks(value))) return std::string(value);
-  return "\"" + std::string(value) + "\"";
-}
-
 bool FitsInt32(int64_t value) {
   return value >= std::numeric_limits<int32_t>::min() &&
          value <= std::numeric_limits<int32_t>::max();
 }
 
-bool HasLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+// One pass over the text, as every written name and value is checked.
+bool HasLineBreakOr(std::string_view text, char other) {
+  for (char ch : text) {
+    if (ch == '\r' || ch == '\n' || ch == other) return true;
+  }
+  return false;
+}
+
+bool HasLineBreak(std::string_view text) { return HasLineBreakOr(text, '\n'); }
+
+// Why the section name cannot be written on one header line, or null.
+const char* SectionFault(std::string_view section) {
+  return HasLineBreakOr(section, ']') ? "the section name cannot be written on one header line"
+                                      : nullptr;
+}
+
+// Why the entry would not read back as written, or null.
+const char* EntryFault(std::string_view key, std::string_view value) {
+  const std::string_view name = TrimIniBlanks(key);
+  if (name.empty() || HasLineBreakOr(name, '=') || name.front() == ';' || name.front() == '[')
+    return "the key name cannot be written as a key";
+  if (!HasLineBreakOr(value, '\0')) return nullptr;
+  return HasLineBreak(value) ? "the value holds a line break"
+                             : "the value holds a NUL byte, where a read would end it";
 }
 
 // Hash tables over folded names: open addressing in a range of a slot pool, a
@@ -153,11 +165,18 @@ size_t FindSlot(const std::vector<Slot>& pool, const SlotRange& range, size_t ha
   }
 }
 
-void PlaceSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
+// The first slot on the hash's probe path that is free: never used, or
+// (unless only never-used ones are wanted) of a removed entry.
+Slot& FreeSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, bool reuseRemoved) {
   const size_t mask = range.capacity - 1;
-  size_t i = hash & mask;
-  while (pool[range.begin + i].value != kNone) i = (i + 1) & mask;
-  pool[range.begin + i] = Slot{hash, value};
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    Slot& slot = pool[range.begin + i];
+    if (slot.value == kNone || (reuseRemoved && slot.value == kRemoved)) return slot;
+  }
+}
+
+void PlaceSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
+  FreeSlot(pool, range, hash, false) = Slot{hash, value};
 }
 
 size_t CapacityFor(size_t entries) {
@@ -181,8 +200,16 @@ void ReserveSlots(std::vector<Slot>& pool, SlotRange& range, size_t entries) {
   }
 }
 
-// For a value not yet in the range.
+// For a value not yet in the range. A removed entry's slot is taken again
+// first, so that erasing a name and adding it back does not grow the range.
 void InsertSlot(std::vector<Slot>& pool, SlotRange& range, size_t hash, size_t value) {
+  if (range.capacity > 0) {
+    Slot& slot = FreeSlot(pool, range, hash, true);
+    if (slot.value == kRemoved) {
+      slot = Slot{hash, value};
+      return;
+    }
+  }
   if (2 * (range.used + 1) > range.capacity) ReserveSlots(pool, range, range.used + 1);
   PlaceSlot(pool, range, hash, value);
   ++range.used;
@@ -229,6 +256,9 @@ struct IniFile::Data {
   // the bytes of replaced and erased lines among them.
   std::string bytes;
   size_t unused = 0;
+  // Changes whenever a section is erased or the sections move, so that a
+  // position kept across writes is looked up again.
+  size_t layout = 0;
   std::vector<Span> lines;
   // For each line, the NameSignature of its key (0 for other lines): a search
   // of a small section compares these, which lie together.
@@ -243,9 +273,22 @@ struct IniFile::Data {
   explicit Data(std::string text);
 
   std::string_view View(Span span) const { return {bytes.data() + span.offset, span.size}; }
-  Span Store(std::string_view line) {
-    Span span{bytes.size(), line.size()};
-    bytes.append(line);
+  // Appends the pieces as one line. A piece may lie in `bytes` itself (a
+  // value read from this file), so a larger buffer is filled before the old
+  // one is given up.
+  Span Store(std::initializer_list<std::string_view> pieces) {
+    size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    const Span span{bytes.size(), size};
+    if (bytes.capacity() - bytes.size() >= size) {
+      for (std::string_view piece : pieces) bytes.append(piece);
+      return span;
+    }
+    std::string grown;
+    grown.reserve(std::max(2 * bytes.capacity(), bytes.size() + size));
+    grown.append(bytes);
+    for (std::string_view piece : pieces) grown.append(piece);
+    bytes = std::move(grown);
     return span;
   }
 
@@ -287,8 +330,12 @@ struct IniFile::Data {
     for (size_t i = s.bodyEnd; i < s.end; ++i) visit(lines[i]);
   }
   std::vector<std::pair<std::string_view, std::string_view>> Values(const Section& s) const;
-  // False when the line already read so.
-  bool Write(std::string_view section, std::string_view key, std::string_view line);
+  // Adds an empty section of that name after all others; its position.
+  size_t AddSection(std::string_view section);
+  // Writes key=value in the section at `position`, first adding a section
+  // of that name when `position` is kNone; false when the line already read so.
+  bool Write(size_t& position, std::string_view section, std::string_view key,
+             std::string_view value);
   // False when there was no such section.
   bool Erase(std::string_view section);
   std::string Text() const;
@@ -406,33 +453,55 @@ std::vector<std::pair<std::string_view, std::string_view>> IniFile::Data::Values
   return values;
 }
 
-bool IniFile::Data::Write(std::string_view section, std::string_view key, std::string_view line) {
-  size_t position = Position(section);
-  if (position == kNone) {
-    position = sections.size();
-    Section& added = sections.emplace_back();
-    added.hasHeader = true;
-    added.header = Store("[" + std::string(TrimIniBlanks(section)) + "]");
-    added.name = Span{added.header.offset + 1, added.header.size - 2};
-    added.first = added.bodyEnd = added.end = lines.size();
-    IndexName(position);
-  }
+size_t IniFile::Data::AddSection(std::string_view section) {
+  const size_t position = sections.size();
+  Section& added = sections.emplace_back();
+  added.hasHeader = true;
+  added.header = Store({"[", TrimIniBlanks(section), "]"});
+  added.name = Span{added.header.offset + 1, added.header.size - 2};
+  added.first = added.bodyEnd = added.end = lines.size();
+  IndexName(position);
+  return position;
+}
+
+// The value is stored so that a read gives back exactly `value`: inside one
+// extra pair of double quotes whenever it is, blanks trimmed, itself enclosed
+// in a matching pair. A read removes just that outer pair, so quoted names
+// such as "\"Ромашка\"" survive a save and load, and blanks around such a
+// value are kept as well. Refusing these values instead would make text the
+// operator typed impossible to save.
+bool IniFile::Data::Write(size_t& position, std::string_view section, std::string_view key,
+                          std::string_view value) {
+  const std::string_view name = TrimIniBlanks(key);
+  const std::string_view quote = IsQuotedPair(TrimIniBlanks(value)) ? "\"" : "";
+  // The line goes first: the key or value may lie in `bytes`, which storing
+  // a header may move.
+  const Span line = Store({name, "=", quote, value, quote});
+  if (position == kNone) position = AddSection(section);
   Section& s = sections[position];
-  size_t existing = FindKey(s, key);
+  const size_t existing = FindKey(s, name);
   if (existing == kNone) {
     const size_t added = lines.size();
-    s.added.push_back(added);
-    AddLine(Store(line), TrimIniBlanks(key));
+    // A section whose lines end the table (one being written afresh) grows
+    // in place; any other keeps its new lines apart, ahead of its tail.
+    if (s.added.empty() && s.bodyEnd == s.end && s.end == added) {
+      ++s.bodyEnd;
+      ++s.end;
+    } else {
+      s.added.push_back(added);
+    }
+    AddLine(line, name);
     if (s.keys.capacity > 0) {
-      InsertSlot(keyPool, s.keys, FoldedHash(key), added);
+      InsertSlot(keyPool, s.keys, FoldedHash(name), added);
     } else if (s.bodyEnd - s.first + s.added.size() > kScannedLines) {
       IndexKeys(s);
     }
-  } else if (View(lines[existing]) != line) {
+  } else if (View(lines[existing]) != View(line)) {
     unused += lines[existing].size;
-    lines[existing] = Store(line);
+    lines[existing] = line;
     CompactWhenMostlyUnused();
   } else {
+    bytes.resize(line.offset);
     return false;
   }
   return true;
@@ -452,6 +521,7 @@ bool IniFile::Data::Erase(std::string_view section) {
     s = Section();
     s.erased = true;
   }
+  ++layout;
   CompactWhenMostlyUnused();
   return true;
 }
@@ -462,7 +532,9 @@ bool IniFile::Data::Erase(std::string_view section) {
 // remains, so a write stays O(1) on average.
 void IniFile::Data::CompactWhenMostlyUnused() {
   if (unused < 4096 || unused < bytes.size() / 2) return;
+  const size_t next = layout + 1;
   *this = Data(Text());
+  layout = next;
 }
 
 std::string IniFile::Data::Text() const {
@@ -586,46 +658,28 @@ std::vector<std::pair<std::string_view, std::string_view>> IniSection::ReadValue
   return data_->Values(data_->sections[position_]);
 }
 
-void IniFile::CheckWritable(std::string_view section, std::string_view key,
-                            std::string_view value) const {
-  std::string_view name = TrimIniBlanks(key);
-  const char* fault = nullptr;
-  if (HasLineBreak(section) || section.find(']') != std::string_view::npos)
-    fault = "the section name cannot be written on one header line";
-  else if (name.empty() || HasLineBreak(name) || name.find('=') != std::string_view::npos ||
-           name.front() == ';' || name.front() == '[')
-    fault = "the key name cannot be written as a key";
-  else if (HasLineBreak(value))
-    fault = "the value holds a line break";
-  else if (value.find('\0') != std::string_view::npos)
-    fault = "the value holds a NUL byte, where a read would end it";
-  if (fault) {
-    throw Exception("Cannot write key \"" + std::string(key) + "\" of section \"" +
-                    std::string(section) + "\" in file \"" + FileNameText(path_) + "\": " + fault);
-  }
+IniSectionWriter IniFile::SectionWriter(std::string_view section) {
+  return IniSectionWriter(*this, section);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  CheckWritable(section, key, value);
-  if (Own().Write(section, key, std::string(TrimIniBlanks(key)) + "=" + StoredValue(value))) {
-    modified_ = true;
-  }
+  SectionWriter(section).WriteString(key, value);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {
-  WriteString(section, key, IntToStr(value));
+  SectionWriter(section).WriteInteger(key, value);
 }
 
 void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
+  SectionWriter(section).WriteBool(key, value);
 }
 
 void IniFile::WriteFloat(std::string_view section, std::string_view key, long double value) {
-  WriteString(section, key, FloatToStr(value));
+  SectionWriter(section).WriteFloat(key, value);
 }
 
 void IniFile::WriteTime(std::string_view section, std::string_view key, TDateTime value) {
-  WriteString(section, key, FormatLongTime(value));
+  SectionWriter(section).WriteTime(key, value);
 }
 
 void IniFile::EraseSection(std::string_view section) {
@@ -638,6 +692,37 @@ void IniFile::Save() {
   if (!modified_) return;
   ReplaceFile(path_, Text());
   modified_ = false;
+}
+
+IniSectionWriter::IniSectionWriter(IniFile& file, std::string_view section)
+    : file_(&file), section_(section), sectionFault_(SectionFault(section)), position_(kNone) {}
+
+void IniSectionWriter::WriteString(std::string_view key, std::string_view value) {
+  const char* fault = sectionFault_ ? sectionFault_ : EntryFault(key, value);
+  if (fault) {
+    throw Exception("Cannot write key \"" + std::string(key) + "\" of section \"" + std::string(section_) +
+                    "\" in file \"" + FileNameText(file_->path_) + "\": " + fault);
+  }
+  IniFile::Data& data = file_->Own();
+  if (position_ == kNone || layout_ != data.layout) {
+    position_ = data.Position(section_);
+    layout_ = data.layout;
+  }
+  if (data.Write(position_, section_, key, value)) file_->modified_ = true;
+}
+
+void IniSectionWriter::WriteInteger(std::string_view key, int64_t value) {
+  WriteString(key, IntToStr(value));
+}
+
+void IniSectionWriter::WriteBool(std::string_view key, bool value) { WriteString(key, value ? "1" : "0"); }
+
+void IniSectionWriter::WriteFloat(std::string_view key, long double value) {
+  WriteString(key, FloatToStr(value));
+}
+
+void IniSectionWriter::WriteTime(std::string_view key, TDateTime value) {
+  WriteString(key, FormatLongTime(value));
 }
 
 }  // namespace velnor::platform

@@ -21,6 +21,7 @@
 namespace velnor::platform {
 
 class IniSection;
+class IniSectionWriter;
 
 class IniFile {
 public:
@@ -49,6 +50,10 @@ public:
   // trimmed, values as ReadString gives them.
   std::vector<std::pair<std::string, std::string>> ReadSectionValues(std::string_view section) const;
 
+  // The section of that name for a run of writes of its keys, looked up (or
+  // added, at its first write) once; see IniSectionWriter.
+  IniSectionWriter SectionWriter(std::string_view section);
+
   // A value holding a line break or a NUL byte raises. A value enclosed in
   // matching quotes (blanks around them allowed) is stored inside one more
   // pair of double quotes, so that it reads back as written; blanks around
@@ -73,11 +78,10 @@ private:
   // every read and write costs O(1) on average and a load stays linear.
   struct Data;
   friend class IniSection;
+  friend class IniSectionWriter;
   IniFile(std::filesystem::path path, std::shared_ptr<Data> data, bool modified);
   // Copies share their lines until one of them writes.
   Data& Own();
-  // Raises for names and values that would not read back as written.
-  void CheckWritable(std::string_view section, std::string_view key, std::string_view value) const;
 
   std::filesystem::path path_;
   std::shared_ptr<Data> data_;
@@ -108,6 +112,33 @@ private:
 
   const IniFile::Data* data_;
   size_t position_;
+};
+
+// A section of an IniFile opened for writing: each write does exactly what
+// the file's write of the same kind with the section's name does (same lines,
+// same faults raised, same messages), without looking the name up again. A
+// section that is missing is added at the first write, so a writer that
+// writes nothing leaves the file as it was. Writes through the file or other
+// writers may come in between, erasing this section too: the next write then
+// finds the section anew. Valid while its file is neither destroyed, moved
+// nor assigned to, and while the text of the name given stays valid.
+class IniSectionWriter {
+public:
+  void WriteString(std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view key, int64_t value);
+  void WriteBool(std::string_view key, bool value);
+  void WriteFloat(std::string_view key, long double value);
+  void WriteTime(std::string_view key, TDateTime value);
+
+private:
+  friend class IniFile;
+  IniSectionWriter(IniFile& file, std::string_view section);
+
+  IniFile* file_;
+  std::string_view section_;    // as given, for the messages
+  const char* sectionFault_;    // why the name cannot be written, or null
+  size_t position_;             // valid while the file's layout is `layout_`
+  size_t layout_ = 0;
 };
 
 }  // namespace velnor::platform

@@ -32,9 +32,17 @@ Decimal ToDecimal(long double value, int significant = kSignificant) {
   if (value == 0) return d;
   // to_chars, unlike printf, ignores the process locale (a host or Qt may set
   // one whose decimal separator is a comma): "d.ddd...e[+-]xx".
+  // A value a double holds exactly gets the same correctly rounded digits
+  // from the double's to_chars, which is many times faster than the long
+  // double's (that one goes through printf).
   char buf[80];
-  const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
-                                    std::chars_format::scientific, significant - 1);
+  const long double magnitude = std::fabs(value);
+  const auto narrow = static_cast<double>(magnitude);
+  const auto result =
+      static_cast<long double>(narrow) == magnitude
+          ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, significant - 1)
+          : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific,
+                          significant - 1);
   std::string text(buf, result.ptr);
   const size_t e = text.find('e');
   d.digits = text.substr(0, 1) + text.substr(2, e - 2);

@@ -628,6 +628,133 @@ TEST(IniFileWriteTest, CopiesAreIndependent) {
   EXPECT_EQ(copy.Text(), "[B]\r\ny=3\r\n");
 }
 
+// A writer's writes give the bytes the file's writes with the section name
+// give, in every place the lines can go: a run of them is compared with the
+// same run through the file, and with the text expected.
+TEST(IniSectionWriterTest, WritesWhatTheFileWritesGive) {
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* section;
+    // Each step writes through `write`, with file writes in between.
+    std::function<void(IniFile&, const std::function<void(std::string_view, std::string_view)>&)>
+        edit;
+    std::string after;
+  } cases[] = {
+      {"new keys go before the blank tail, a replaced one stays in place",
+       "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", " a ",
+       [](IniFile&, const auto& write) { write("n1", "v1"); write("x", "9"); write("n2", "\"q\""); },
+       "[A]\r\nx=9\r\nn1=v1\r\nn2=\"\"q\"\"\r\n\r\n[B]\r\ny=2\r\n"},
+      {"a missing section is added at its first write, after a section added later",
+       "[A]\r\nx=1\r\n", "New",
+       [](IniFile& ini, const auto& write) { write("k1", "1"); ini.WriteString("Later", "z", "0"); write("k2", "2"); },
+       "[A]\r\nx=1\r\n[New]\r\nk1=1\r\nk2=2\r\n[Later]\r\nz=0\r\n"},
+      {"the last section of the file takes keys in place, then after a section added later",
+       "[A]\r\nx=1", "A",
+       [](IniFile& ini, const auto& write) { write("k1", "1"); ini.WriteString("B", "z", "0"); write("k2", "2"); write("k1", "3"); },
+       "[A]\r\nx=1\r\nk1=3\r\nk2=2\r\n[B]\r\nz=0\r\n"},
+      {"an erased section is written afresh at the end",
+       "[A]\r\nx=1\r\n[a]\r\ny=2\r\n[B]\r\nz=3\r\n", "A",
+       [](IniFile& ini, const auto& write) { write("w", "0"); ini.EraseSection("A"); write("x", "4"); },
+       "[B]\r\nz=3\r\n[A]\r\nx=4\r\n"},
+      {"a section past the scanned size gets its key table while written",
+       "[S]\r\nk0=old\r\n", "S",
+       [](IniFile&, const auto& write) { for (int i = 0; i < 40; ++i) write("k" + std::to_string(i), std::to_string(i)); write("K0", "first"); },
+       [] {
+         std::string text = "[S]\r\nK0=first\r\n";
+         for (int i = 1; i < 40; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+         return text;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile byWriter = Parse(c.before);
+    IniSectionWriter writer = byWriter.SectionWriter(c.section);
+    c.edit(byWriter, [&](std::string_view key, std::string_view value) { writer.WriteString(key, value); });
+    IniFile byFile = Parse(c.before);
+    c.edit(byFile, [&](std::string_view key, std::string_view value) {
+      byFile.WriteString(c.section, key, value);
+    });
+    EXPECT_EQ(byWriter.Text(), c.after);
+    EXPECT_EQ(byFile.Text(), c.after);
+  }
+}
+
+// The typed writes give the text the file's typed writes have always given.
+TEST(IniSectionWriterTest, TypedWritesGiveTheFilesText) {
+  IniFile ini = Parse("[T]\r\nold=1\r\n");
+  IniSectionWriter writer = ini.SectionWriter("T");
+  writer.WriteInteger("i", -2147483648LL);
+  writer.WriteBool("b", true);
+  writer.WriteFloat("f", 0.1L);
+  writer.WriteFloat("h", -2.5L);
+  writer.WriteTime("t", EncodeTime(7, 5, 9, 0));
+  EXPECT_EQ(ini.Text(), "[T]\r\nold=1\r\ni=-2147483648\r\nb=1\r\nf=0.1\r\nh=-2.5\r\nt=7:05:09\r\n");
+}
+
+TEST(IniSectionWriterTest, WritingNothingOrTheSameLeavesTheFileUnmodified) {
+  IniFile ini = Parse("[A]\r\nk=v\r\n");
+  ini.Save();  // FromText gives a modified file; nothing is written here.
+  IniSectionWriter missing = ini.SectionWriter("Missing");
+  IniSectionWriter existing = ini.SectionWriter("A");
+  existing.WriteString("k", "v");
+  EXPECT_FALSE(ini.Modified());
+  EXPECT_EQ(ini.Text(), "[A]\r\nk=v\r\n");
+  EXPECT_FALSE(ini.SectionExists("Missing"));
+}
+
+TEST(IniSectionWriterTest, FaultsRaiseTheFileWritesMessage) {
+  struct Case {
+    std::string section, key, value;
+  } cases[] = {{"A]", "k", "v"}, {"A", "k=", "v"}, {"A", "k", "a\nb"}, {"A", "k", "a\0b"s}};
+  IniFile ini = Parse("[A]\r\nk=1\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section + "/" + c.key);
+    std::string byFile, byWriter;
+    try {
+      ini.WriteString(c.section, c.key, c.value);
+    } catch (const Exception& e) {
+      byFile = e.what();
+    }
+    try {
+      ini.SectionWriter(c.section).WriteString(c.key, c.value);
+    } catch (const Exception& e) {
+      byWriter = e.what();
+    }
+    EXPECT_THAT(byFile, HasSubstr("Cannot write key \"" + c.key + "\" of section \"" + c.section));
+    EXPECT_EQ(byWriter, byFile);
+  }
+  EXPECT_EQ(ini.Text(), "[A]\r\nk=1\r\n");
+}
+
+// Values read from the file itself point into its lines; storing them while
+// the lines' buffer grows must copy them before the old buffer goes.
+TEST(IniSectionWriterTest, ValuesReadFromTheFileItselfAreCopiedWhole) {
+  IniFile ini = Parse("[Src]\r\nlong=" + std::string(300, 'x') + "\r\n");
+  const std::string expected = ini.ReadString("Src", "long", "");
+  IniSectionWriter writer = ini.SectionWriter("Dst");
+  for (int i = 0; i < 50; ++i) {
+    const auto values = ini.Section("Src").ReadValues();
+    writer.WriteString("k" + std::to_string(i), values.front().second);
+  }
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(ini.ReadString("Dst", "k" + std::to_string(i), ""), expected);
+}
+
+// Sections erased and written again, many times over, keep every name found:
+// the slots of erased names are taken again.
+TEST(IniSectionWriterTest, SectionsErasedAndWrittenAgainStayFound) {
+  IniFile ini = Parse("");
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string name = "S" + std::to_string(i);
+      ini.EraseSection(name);
+      ini.SectionWriter(name).WriteInteger("round", round);
+    }
+  }
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(ini.ReadInteger("S" + std::to_string(i), "round", -1), 4);
+  EXPECT_EQ(ini.ReadSectionValues("S299").size(), 1u);
+}
+
 ino_t InodeOf(const std::filesystem::path& file) {
   struct stat info {};
   EXPECT_EQ(stat(file.c_str(), &info), 0);
