@@ -73,6 +73,11 @@ std::string CDate::DisplayText() const {
 }
 
 std::string CDate::DateKey() const {
+  // Two digits each, as "%2d" with its blank made "0"; wider numbers whole.
+  if (m_Day < 100 && m_Month < 100) {
+    return {static_cast<char>('0' + m_Day / 10), static_cast<char>('0' + m_Day % 10), '.',
+            static_cast<char>('0' + m_Month / 10), static_cast<char>('0' + m_Month % 10)};
+  }
   std::string key = Format("%2d.%2d", {int{m_Day}, int{m_Month}});
   if (key[0] == ' ') key[0] = '0';
   if (key[3] == ' ') key[3] = '0';
@@ -141,8 +146,9 @@ void CDayList::SaveToIni(platform::IniFile& ini, std::string_view section) const
   // Erasing first drops the dates the editor removed.
   ini.EraseSection(days);
   ini.WriteBool(section, kEnabledKey, m_Enabled);
+  platform::IniSectionWriter out = ini.SectionWriter(days);
   for (const CDate& date : m_Dates) {
-    ini.WriteBool(days, date.DateKey(), date.m_Checked);
+    out.WriteBool(date.DateKey(), date.m_Checked);
   }
 }
 

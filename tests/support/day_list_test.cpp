@@ -73,6 +73,8 @@ TEST(DayListDate, TextForms) {
       // No month name: the date shows its key rather than reading past the table.
       {5, 13, "05.13", "05.13"},         {5, 0, "05.00", "05.00"},
       {9, 65535, "09.65535", "09.65535"},
+      // Outside two digits, the day keeps its width as "%2d" gives it.
+      {0, 7, "00.07", "Июль, 0"},        {100, 1, "100. 1", "Январь, 100"},
   };
   for (const Case& c : cases) {
     const CDate date(c.day, c.month, true);
