@@ -11,6 +11,7 @@
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
 #include "engine/rule_file_rows.h"
+#include "engine/shared_variants.h"
 #include "engine/texts.h"
 #include "platform/ini_file.h"
 #include "platform/message_box.h"
@@ -41,7 +42,12 @@ int64_t RowCount(const platform::IniSection& section, const std::string& name) {
   return rows;
 }
 
-std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name) {
+// A sub-type condition as a rule holds it: a one-element array.
+Variant SubTypeArray(const std::string& subType) { return Variant::ArrayOf({subType}); }
+
+// `subTypes` shares the sub-type conditions among the file's rules.
+std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name,
+                                    SharedVariants& subTypes) {
   const platform::IniSection section = ini.Section(name);
   const int64_t rows = RowCount(section, name);
   auto rule = std::make_unique<CDiscount>();
@@ -52,9 +58,9 @@ std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::str
   rule->m_EndTime = section.ReadTime("DscEndTime", 0);
   rule->m_Days = static_cast<uint8_t>(section.ReadInteger(" DscDays", kAllWeekdays));
   rule->m_Enabled = section.ReadBool("DscEnabled", true);
-  rule->m_Params = Variant::ArrayOf({section.ReadString("DscParams0", kAllText)});
+  rule->m_Params = subTypes.For(section.ReadString("DscParams0", kAllText));
   for (const WrittenRow& row : ReadWrittenRows(section, rows)) rule->SetItem(row.type, row.level, row.value);
-  rule->m_DayList.LoadFromIni(ini, name);
+  rule->m_DayList.LoadFromIni(ini, section, name);
   return rule;
 }
 
@@ -127,7 +133,8 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
     return;
   }
   const int64_t count = RuleCount(ini);
-  for (int64_t i = 0; i < count; ++i) Append(LoadRule(ini, RuleSection(static_cast<int>(i))));
+  SharedVariants subTypes(SubTypeArray);
+  for (int64_t i = 0; i < count; ++i) Append(LoadRule(ini, RuleSection(static_cast<int>(i)), subTypes));
   if (!ini.ValueExists(kMain, "Version")) ImportContracts();
 }
 

@@ -5,10 +5,10 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
+#include "engine/shared_variants.h"
 
 namespace velnor {
 namespace {
@@ -65,23 +65,11 @@ private:
   Variant variant_;
 };
 
-// The fuel names of a list repeat across its rules: each distinct name is
-// made once and shared by the rules' Variants.
-class FuelVariants {
-public:
-  const Variant& For(const std::string& fuel) {
-    auto [entry, added] = fuels_.try_emplace(fuel);
-    if (added) entry->second = Variant(fuel);
-    return entry->second;
-  }
-
-private:
-  std::unordered_map<std::string, Variant> fuels_;
-};
+Variant FuelName(const std::string& fuel) { return Variant(fuel); }
 
 // Arrays are filled element by element, so that their parts move into them
 // instead of being copied; the sub-type condition is shared with the rule.
-Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, FuelVariants& fuels) {
+Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, SharedVariants& fuels) {
   Variant element = Variant::Array(0, kParams);
   element[kPayment] = Variant(rule.m_Payment);
   element[kFuel] = fuels.For(rule.m_Gsm);
@@ -100,7 +88,7 @@ Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, FuelVari
 Variant CDiscountList::ToVariant() const {
   Variant rules = Variant::Array(0, Count() - 1);
   DayListVariants dayLists;
-  FuelVariants fuels;
+  SharedVariants fuels(FuelName);
   for (int i = 0; i < Count(); ++i) {
     rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists, fuels);
   }

@@ -118,6 +118,11 @@ void FillDefaultDates(CDateRows& rows) { FillDefaultRows(rows); }
 void FillDefaultDates(CDates& dates) { FillDefaultRows(dates); }
 
 void CDayList::LoadFromIni(const platform::IniFile& ini, std::string_view section) {
+  LoadFromIni(ini, ini.Section(section), section);
+}
+
+void CDayList::LoadFromIni(const platform::IniFile& ini, const platform::IniSection& rule,
+                           std::string_view section) {
   ClearDates(m_Dates);
   m_Enabled = false;
   try {
@@ -133,7 +138,7 @@ void CDayList::LoadFromIni(const platform::IniFile& ini, std::string_view sectio
       date.m_Checked = value == "1";
       m_Dates.emplace_back(date);
     }
-    m_Enabled = ini.ReadBool(section, kEnabledKey, false);
+    m_Enabled = rule.ReadBool(kEnabledKey, false);
   } catch (const Exception&) {
     // A damaged list is dropped rather than half applied.
     ClearDates(m_Dates);

@@ -98,6 +98,10 @@ public:
   // without that section gets the default dates, not in force. Any failure
   // leaves the list empty and not in force, unreported.
   void LoadFromIni(const platform::IniFile& ini, std::string_view section);
+  // The same with the rule's section already looked up: `rule` is
+  // ini.Section(section).
+  void LoadFromIni(const platform::IniFile& ini, const platform::IniSection& rule,
+                   std::string_view section);
   // Stores the list for the rule in `section`, replacing the whole "_Days"
   // section (an empty list leaves none). Failures reach the caller.
   void SaveToIni(platform::IniFile& ini, std::string_view section) const;

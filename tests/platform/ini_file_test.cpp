@@ -695,7 +695,7 @@ TEST(IniSectionWriterTest, TypedWritesGiveTheFilesText) {
 TEST(IniSectionWriterTest, WritingNothingOrTheSameLeavesTheFileUnmodified) {
   IniFile ini = Parse("[A]\r\nk=v\r\n");
   ini.Save();  // FromText gives a modified file; nothing is written here.
-  IniSectionWriter missing = ini.SectionWriter("Missing");
+  [[maybe_unused]] const IniSectionWriter missing = ini.SectionWriter("Missing");
   IniSectionWriter existing = ini.SectionWriter("A");
   existing.WriteString("k", "v");
   EXPECT_FALSE(ini.Modified());
