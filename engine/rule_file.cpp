@@ -142,7 +142,7 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
 // (a temporary file beside the file, renamed over it): a failure at any rule
 // leaves the file as it was.
 void CDiscountList::WriteToFile(const std::string& fileName) const {
-  platform::IniFile ini(platform::PathFromModuleText(fileName));
+  platform::IniFile ini(platform::PathFromModuleText(fileName), platform::IniFile::Growth::kRewrite);
   ini.EraseSection(kMain);
   platform::IniSectionWriter main = ini.SectionWriter(kMain);
   main.WriteInteger("DscCount", Count());

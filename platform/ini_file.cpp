@@ -270,7 +270,8 @@ struct IniFile::Data {
   std::vector<Slot> namePool;  // the first section of each name
   SlotRange names;
 
-  explicit Data(std::string text);
+  // `room` is the number of times the file's lines the tables have room for.
+  explicit Data(std::string text, size_t room = 1);
 
   std::string_view View(Span span) const { return {bytes.data() + span.offset, span.size}; }
   // Appends the pieces as one line. A piece may lie in `bytes` itself (a
@@ -350,10 +351,18 @@ private:
 
 // Lines end at CRLF, LF or a lone CR. The lines are split first; the names
 // and keys are indexed once their counts are known.
-IniFile::Data::Data(std::string text) : bytes(std::move(text)) {
+IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
   const auto lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  lines.reserve(lineEnds + 1);
-  keySignatures.reserve(lineEnds + 1);
+  lines.reserve(room * (lineEnds + 1));
+  keySignatures.reserve(room * (lineEnds + 1));
+  if (room > 1) {
+    // A header line starts with "[" (a blank before it is allowed but rare:
+    // such a section is not counted, and the table grows for it).
+    size_t headers = 0;
+    for (size_t i = bytes.find('['); i != std::string::npos; i = bytes.find('[', i + 1))
+      headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
+    sections.reserve(room * (headers + 1));
+  }
   sections.emplace_back();
   const char* const data = bytes.data();
   const size_t size = bytes.size();
@@ -554,10 +563,14 @@ std::string IniFile::Data::Text() const {
   return text;
 }
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+IniFile::IniFile(std::filesystem::path path, Growth growth) : path_(std::move(path)) {
+  const size_t room = growth == Growth::kRewrite ? 2 : 1;
   std::string text;
+  std::error_code unknown;
+  const std::uintmax_t size = std::filesystem::file_size(path_, unknown);
+  if (room > 1 && !unknown) text.reserve(room * static_cast<size_t>(size));
   ReadWholeFile(path_, text);
-  data_ = std::make_shared<Data>(std::move(text));
+  data_ = std::make_shared<Data>(std::move(text), room);
 }
 
 IniFile::IniFile(std::filesystem::path path, std::shared_ptr<Data> data, bool modified)

@@ -25,8 +25,14 @@ class IniSectionWriter;
 
 class IniFile {
 public:
+  // How much a file read from disk is expected to grow. kRewrite is for a
+  // save that rewrites about as many lines as the file holds: its tables get
+  // room for them from the start, so that they are not copied into fresh
+  // memory as they grow (room never used costs no memory).
+  enum class Growth { kEdits, kRewrite };
+
   // Reads the file; a missing file reads as empty. Raises when it cannot be read.
-  explicit IniFile(std::filesystem::path path);
+  explicit IniFile(std::filesystem::path path, Growth growth = Growth::kEdits);
   // An unsaved file with the given content.
   static IniFile FromText(std::filesystem::path path, std::string_view text);
 

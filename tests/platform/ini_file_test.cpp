@@ -470,17 +470,20 @@ TEST(IniFileWriteTest, EditsKeepEveryOtherLine) {
   };
   TempDir dir;
   const std::filesystem::path file = dir / "cnf.INI";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFileBytes(file, c.before);
-    IniFile ini(file);
-    c.edit(ini);
-    EXPECT_TRUE(ini.Modified());
-    EXPECT_EQ(ini.Text(), c.after);
-    ini.Save();
-    EXPECT_FALSE(ini.Modified());
-    EXPECT_EQ(ReadFileBytes(file), c.after);
-    EXPECT_EQ(IniFile(file).Text(), c.after);
+  // The room a file is opened with changes no byte of what it writes.
+  for (const IniFile::Growth growth : {IniFile::Growth::kEdits, IniFile::Growth::kRewrite}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (growth == IniFile::Growth::kRewrite ? " (rewrite)" : ""));
+      WriteFileBytes(file, c.before);
+      IniFile ini(file, growth);
+      c.edit(ini);
+      EXPECT_TRUE(ini.Modified());
+      EXPECT_EQ(ini.Text(), c.after);
+      ini.Save();
+      EXPECT_FALSE(ini.Modified());
+      EXPECT_EQ(ReadFileBytes(file), c.after);
+      EXPECT_EQ(IniFile(file).Text(), c.after);
+    }
   }
 }
 
