@@ -566,9 +566,11 @@ std::string IniFile::Data::Text() const {
 IniFile::IniFile(std::filesystem::path path, Growth growth) : path_(std::move(path)) {
   const size_t room = growth == Growth::kRewrite ? 2 : 1;
   std::string text;
-  std::error_code unknown;
-  const std::uintmax_t size = std::filesystem::file_size(path_, unknown);
-  if (room > 1 && !unknown) text.reserve(room * static_cast<size_t>(size));
+  if (room > 1) {
+    std::error_code unknown;
+    const std::uintmax_t size = std::filesystem::file_size(path_, unknown);
+    if (!unknown) text.reserve(room * static_cast<size_t>(size));
+  }
   ReadWholeFile(path_, text);
   data_ = std::make_shared<Data>(std::move(text), room);
 }
