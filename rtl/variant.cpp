@@ -124,7 +124,7 @@ void Variant::ReleaseBlock() noexcept {
 
 void Variant::Unshare() {
   const ArrayBlock& shared = *v_.array;
-  Variant own = Array(shared.low, static_cast<int>(int64_t{shared.low} + static_cast<int64_t>(shared.count) - 1));
+  Variant own = Array(shared.low, HighBound());
   for (size_t i = 0; i < shared.count; ++i) own.v_.array->Data()[i] = shared.Data()[i];
   *this = std::move(own);
 }
