@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -25,6 +26,11 @@ namespace velnor::platform {
 namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
+
+// Positions in the tables below are stored in 32 bits, which halves the
+// tables of a large file. A file and its written lines stay below this many
+// bytes, so every offset, line and section number fits.
+constexpr size_t kMaxBytes = 0xFFFFFFF0u;
 
 // The blanks trimmed around section names, keys and values: space, tab and
 // vertical tab, as the profile functions the rule files were written for trim them.
@@ -65,12 +71,12 @@ uint8_t UpperByte(const std::string& upper, char ch) {
 // Section and key names compare case-insensitively with surrounding blanks
 // ignored: by SameTextCp1251 on the trimmed names, and by this hash of the
 // trimmed name in upper case, computed without building that name.
-size_t FoldedHash(std::string_view name) {
+uint32_t FoldedHash(std::string_view name) {
   const std::string& upper = kUpperBytes;
   uint64_t hash = 14695981039346656037ull;
   for (char ch : TrimIniBlanks(name)) hash = (hash ^ UpperByte(upper, ch)) * 1099511628211ull;
   hash ^= hash >> 32;
-  return static_cast<size_t>(hash * 0x9E3779B97F4A7C15ull);
+  return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
 // A cheaper digest of a trimmed name, for the search of a small section: its
@@ -142,45 +148,46 @@ const char* EntryFault(std::string_view key, std::string_view value) {
 // Hash tables over folded names: open addressing in a range of a slot pool, a
 // power of two in size and at most half full. The key tables of the large
 // sections share one pool, so that a load allocates per file, not per section.
+constexpr uint32_t kFree = UINT32_MAX;      // a slot never used
+constexpr uint32_t kRemoved = kFree - 1;     // a slot whose entry was removed
 struct Slot {
-  size_t hash = 0;
-  size_t value = kNone;  // kNone: never used; kRemoved: its entry was removed
+  uint32_t hash = 0;
+  uint32_t value = kFree;
 };
-constexpr size_t kRemoved = kNone - 1;
 
 struct SlotRange {
-  size_t begin = 0, capacity = 0, used = 0;  // `used` counts removed entries too
+  uint32_t begin = 0, capacity = 0, used = 0;  // `used` counts removed entries too
 };
 
 // The value of the entry with that hash for which `matches(value)` holds, or kNone.
 template <class Matches>
-size_t FindSlot(const std::vector<Slot>& pool, const SlotRange& range, size_t hash,
+size_t FindSlot(const std::vector<Slot>& pool, const SlotRange& range, uint32_t hash,
                 const Matches& matches) {
   if (range.capacity == 0) return kNone;
   const size_t mask = range.capacity - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = pool[range.begin + i];
-    if (slot.value == kNone) return kNone;
+    if (slot.value == kFree) return kNone;
     if (slot.value != kRemoved && slot.hash == hash && matches(slot.value)) return slot.value;
   }
 }
 
 // The first slot on the hash's probe path that is free: never used, or
 // (unless only never-used ones are wanted) of a removed entry.
-Slot& FreeSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, bool reuseRemoved) {
+Slot& FreeSlot(std::vector<Slot>& pool, const SlotRange& range, uint32_t hash, bool reuseRemoved) {
   const size_t mask = range.capacity - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = pool[range.begin + i];
-    if (slot.value == kNone || (reuseRemoved && slot.value == kRemoved)) return slot;
+    if (slot.value == kFree || (reuseRemoved && slot.value == kRemoved)) return slot;
   }
 }
 
-void PlaceSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
-  FreeSlot(pool, range, hash, false) = Slot{hash, value};
+void PlaceSlot(std::vector<Slot>& pool, const SlotRange& range, uint32_t hash, size_t value) {
+  FreeSlot(pool, range, hash, false) = Slot{hash, static_cast<uint32_t>(value)};
 }
 
-size_t CapacityFor(size_t entries) {
-  size_t capacity = 4;
+uint32_t CapacityFor(size_t entries) {
+  uint32_t capacity = 4;
   while (capacity < 2 * entries) capacity *= 2;
   return capacity;
 }
@@ -189,11 +196,11 @@ size_t CapacityFor(size_t entries) {
 // slots stay behind unused) and moves its live entries there.
 void ReserveSlots(std::vector<Slot>& pool, SlotRange& range, size_t entries) {
   const SlotRange old = range;
-  range = SlotRange{pool.size(), CapacityFor(entries), 0};
+  range = SlotRange{static_cast<uint32_t>(pool.size()), CapacityFor(entries), 0};
   pool.resize(pool.size() + range.capacity);
   for (size_t i = 0; i < old.capacity; ++i) {
     const Slot slot = pool[old.begin + i];
-    if (slot.value != kNone && slot.value != kRemoved) {
+    if (slot.value != kFree && slot.value != kRemoved) {
       PlaceSlot(pool, range, slot.hash, slot.value);
       ++range.used;
     }
@@ -202,11 +209,11 @@ void ReserveSlots(std::vector<Slot>& pool, SlotRange& range, size_t entries) {
 
 // For a value not yet in the range. A removed entry's slot is taken again
 // first, so that erasing a name and adding it back does not grow the range.
-void InsertSlot(std::vector<Slot>& pool, SlotRange& range, size_t hash, size_t value) {
+void InsertSlot(std::vector<Slot>& pool, SlotRange& range, uint32_t hash, size_t value) {
   if (range.capacity > 0) {
     Slot& slot = FreeSlot(pool, range, hash, true);
     if (slot.value == kRemoved) {
-      slot = Slot{hash, value};
+      slot = Slot{hash, static_cast<uint32_t>(value)};
       return;
     }
   }
@@ -215,11 +222,11 @@ void InsertSlot(std::vector<Slot>& pool, SlotRange& range, size_t hash, size_t v
   ++range.used;
 }
 
-void RemoveSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, size_t value) {
+void RemoveSlot(std::vector<Slot>& pool, const SlotRange& range, uint32_t hash, size_t value) {
   const size_t mask = range.capacity - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     Slot& slot = pool[range.begin + i];
-    if (slot.value == kNone) return;
+    if (slot.value == kFree) return;
     if (slot.value == value) {
       slot.value = kRemoved;
       return;
@@ -232,24 +239,27 @@ void RemoveSlot(std::vector<Slot>& pool, const SlotRange& range, size_t hash, si
 struct IniFile::Data {
   // A piece of `bytes`: a line, or a section name within its header line.
   struct Span {
-    size_t offset = 0, size = 0;
+    uint32_t offset = 0, size = 0;
   };
+  static constexpr uint32_t kNoSection = UINT32_MAX;
+  // One per section of a file: kept small, as a rule file has thousands.
   struct Section {
-    bool hasHeader = false;  // false only for the lines before the first header
-    bool erased = false;
-    Span header;             // the header line as it stands in the file
-    Span name;               // the name within it, blanks trimmed
+    Span header;  // the header line as it stands in the file
+    Span name;    // the name within it, blanks trimmed
     // The section's lines as read, positions in `lines`: the body up to the
     // last non-blank line, then the blank lines that part it from the next
     // section (the tail). Keys written later go after the body, so that the
     // tail stays behind them.
-    size_t first = 0, bodyEnd = 0, end = 0;
-    std::vector<size_t> added;
+    uint32_t first = 0, bodyEnd = 0, end = 0;
+    // Those later keys: an entry of `addedLines`, kNoSection while there are none.
+    uint32_t added = kNoSection;
     // The first line of each key, in keyPool, once the section has more than
     // kScannedLines lines; a smaller one is searched line by line.
     SlotRange keys;
-    size_t next = kNone;  // the next section of the same name
-    size_t last = kNone;  // in the first section of a name: the last one
+    uint32_t next = kNoSection;  // the next section of the same name
+    uint32_t last = kNoSection;  // in the first section of a name: the last one
+    bool hasHeader = false;      // false only for the lines before the first header
+    bool erased = false;
   };
 
   // The file's bytes followed by every line written since; `unused` counts
@@ -266,6 +276,7 @@ struct IniFile::Data {
   // sections[0] holds the lines before the first header. Erased sections stay
   // as empty slots so that positions remain valid.
   std::vector<Section> sections;
+  std::vector<std::vector<uint32_t>> addedLines;
   std::vector<Slot> keyPool;
   std::vector<Slot> namePool;  // the first section of each name
   SlotRange names;
@@ -274,13 +285,19 @@ struct IniFile::Data {
   explicit Data(std::string text, size_t room = 1);
 
   std::string_view View(Span span) const { return {bytes.data() + span.offset, span.size}; }
+  // The lines written into the section after it was read.
+  std::span<const uint32_t> Added(const Section& s) const {
+    if (s.added == kNoSection) return {};
+    return addedLines[s.added];
+  }
   // Appends the pieces as one line. A piece may lie in `bytes` itself (a
   // value read from this file), so a larger buffer is filled before the old
   // one is given up.
   Span Store(std::initializer_list<std::string_view> pieces) {
     size_t size = 0;
     for (std::string_view piece : pieces) size += piece.size();
-    const Span span{bytes.size(), size};
+    if (size > kMaxBytes - bytes.size()) throw Exception("The file grows beyond 4 GiB");
+    const Span span{static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(size)};
     if (bytes.capacity() - bytes.size() >= size) {
       for (std::string_view piece : pieces) bytes.append(piece);
       return span;
@@ -327,7 +344,7 @@ struct IniFile::Data {
   void ForEachLine(const Section& s, const Visit& visit) const {
     if (s.hasHeader) visit(s.header);
     for (size_t i = s.first; i < s.bodyEnd; ++i) visit(lines[i]);
-    for (size_t line : s.added) visit(lines[line]);
+    for (uint32_t line : Added(s)) visit(lines[line]);
     for (size_t i = s.bodyEnd; i < s.end; ++i) visit(lines[i]);
   }
   std::vector<std::pair<std::string_view, std::string_view>> Values(const Section& s) const;
@@ -349,20 +366,20 @@ private:
   void CompactWhenMostlyUnused();
 };
 
-// Lines end at CRLF, LF or a lone CR. The lines are split first; the names
-// and keys are indexed once their counts are known.
+// Lines end at CRLF, LF or a lone CR. The tables get their size from a count
+// of line ends and headers first, so that a large file's tables are not
+// copied as they grow; the names and keys are indexed once all are known.
 IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
+  if (bytes.size() > kMaxBytes) throw Exception("The file is larger than 4 GiB");
   const auto lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   lines.reserve(room * (lineEnds + 1));
   keySignatures.reserve(room * (lineEnds + 1));
-  if (room > 1) {
-    // A header line starts with "[" (a blank before it is allowed but rare:
-    // such a section is not counted, and the table grows for it).
-    size_t headers = 0;
-    for (size_t i = bytes.find('['); i != std::string::npos; i = bytes.find('[', i + 1))
-      headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
-    sections.reserve(room * (headers + 1));
-  }
+  // A header line starts with "[" (a blank before it is allowed but rare:
+  // such a section is not counted, and the table grows for it).
+  size_t headers = 0;
+  for (size_t i = bytes.find('['); i != std::string::npos; i = bytes.find('[', i + 1))
+    headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
+  sections.reserve(room * (headers + 1));
   sections.emplace_back();
   const char* const data = bytes.data();
   const size_t size = bytes.size();
@@ -370,7 +387,7 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
   while (pos < size) {
     size_t end = pos;
     while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
-    const Span line{pos, end - pos};
+    const Span line{static_cast<uint32_t>(pos), static_cast<uint32_t>(end - pos)};
     pos = end + 1;
     if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++pos;
 
@@ -381,8 +398,8 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
       section.hasHeader = true;
       section.header = line;
       name = TrimIniBlanks(name);
-      section.name = Span{static_cast<size_t>(name.data() - data), name.size()};
-      section.first = lines.size();
+      section.name = Span{static_cast<uint32_t>(name.data() - data), static_cast<uint32_t>(name.size())};
+      section.first = static_cast<uint32_t>(lines.size());
     } else {
       AddLine(line, SplitEntry(View(line), key, value) ? key : std::string_view());
     }
@@ -395,7 +412,7 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
 // Completes a section once all its lines are read: the blank lines at its end
 // become its tail, and a large section gets its key table.
 void IniFile::Data::CloseSection(Section& section) {
-  section.end = lines.size();
+  section.end = static_cast<uint32_t>(lines.size());
   section.bodyEnd = section.end;
   while (section.bodyEnd > section.first && IsBlank(View(lines[section.bodyEnd - 1]))) {
     --section.bodyEnd;
@@ -405,14 +422,14 @@ void IniFile::Data::CloseSection(Section& section) {
 
 // Builds the key table of a section, the first of duplicate keys winning.
 void IniFile::Data::IndexKeys(Section& section) {
-  ReserveSlots(keyPool, section.keys, section.bodyEnd - section.first + section.added.size());
+  ReserveSlots(keyPool, section.keys, section.bodyEnd - section.first + Added(section).size());
   auto index = [&](size_t line) {
     std::string_view key, value;
     if (!SplitEntry(View(lines[line]), key, value)) return;
     if (FindKey(section, key) == kNone) InsertSlot(keyPool, section.keys, FoldedHash(key), line);
   };
   for (size_t i = section.first; i < section.bodyEnd; ++i) index(i);
-  for (size_t line : section.added) index(line);
+  for (uint32_t line : Added(section)) index(line);
 }
 
 size_t IniFile::Data::FindKey(const Section& section, std::string_view key) const {
@@ -427,7 +444,7 @@ size_t IniFile::Data::FindKey(const Section& section, std::string_view key) cons
   for (size_t i = section.first; i < section.bodyEnd; ++i) {
     if (keySignatures[i] == signature && IsKey(i, name)) return i;
   }
-  for (size_t line : section.added) {
+  for (uint32_t line : Added(section)) {
     if (keySignatures[line] == signature && IsKey(line, name)) return line;
   }
   return kNone;
@@ -436,16 +453,17 @@ size_t IniFile::Data::FindKey(const Section& section, std::string_view key) cons
 // Adds a section to the name index, or to the end of the sections of its name.
 void IniFile::Data::IndexName(size_t position) {
   const std::string_view name = View(sections[position].name);
-  const size_t hash = FoldedHash(name);
+  const uint32_t hash = FoldedHash(name);
   const size_t first = FindSlot(namePool, names, hash, [&](size_t other) {
     return SameTextCp1251(View(sections[other].name), name);
   });
+  const auto narrow = static_cast<uint32_t>(position);
   if (first == kNone) {
     InsertSlot(namePool, names, hash, position);
-    sections[position].last = position;
+    sections[position].last = narrow;
   } else {
-    sections[sections[first].last].next = position;
-    sections[first].last = position;
+    sections[sections[first].last].next = narrow;
+    sections[first].last = narrow;
   }
 }
 
@@ -456,9 +474,9 @@ std::vector<std::pair<std::string_view, std::string_view>> IniFile::Data::Values
     std::string_view key, value;
     if (SplitEntry(View(lines[line]), key, value)) values.emplace_back(key, ValueText(value));
   };
-  values.reserve(s.bodyEnd - s.first + s.added.size());
+  values.reserve(s.bodyEnd - s.first + Added(s).size());
   for (size_t i = s.first; i < s.bodyEnd; ++i) add(i);
-  for (size_t line : s.added) add(line);
+  for (uint32_t line : Added(s)) add(line);
   return values;
 }
 
@@ -468,7 +486,7 @@ size_t IniFile::Data::AddSection(std::string_view section) {
   added.hasHeader = true;
   added.header = Store({"[", TrimIniBlanks(section), "]"});
   added.name = Span{added.header.offset + 1, added.header.size - 2};
-  added.first = added.bodyEnd = added.end = lines.size();
+  added.first = added.bodyEnd = added.end = static_cast<uint32_t>(lines.size());
   IndexName(position);
   return position;
 }
@@ -490,19 +508,23 @@ bool IniFile::Data::Write(size_t& position, std::string_view section, std::strin
   Section& s = sections[position];
   const size_t existing = FindKey(s, name);
   if (existing == kNone) {
-    const size_t added = lines.size();
+    const auto added = static_cast<uint32_t>(lines.size());
     // A section whose lines end the table (one being written afresh) grows
     // in place; any other keeps its new lines apart, ahead of its tail.
-    if (s.added.empty() && s.bodyEnd == s.end && s.end == added) {
+    if (s.added == kNoSection && s.bodyEnd == s.end && s.end == added) {
       ++s.bodyEnd;
       ++s.end;
     } else {
-      s.added.push_back(added);
+      if (s.added == kNoSection) {
+        s.added = static_cast<uint32_t>(addedLines.size());
+        addedLines.emplace_back();
+      }
+      addedLines[s.added].push_back(added);
     }
     AddLine(line, name);
     if (s.keys.capacity > 0) {
       InsertSlot(keyPool, s.keys, FoldedHash(name), added);
-    } else if (s.bodyEnd - s.first + s.added.size() > kScannedLines) {
+    } else if (s.bodyEnd - s.first + Added(s).size() > kScannedLines) {
       IndexKeys(s);
     }
   } else if (View(lines[existing]) != View(line)) {
@@ -523,10 +545,11 @@ bool IniFile::Data::Erase(std::string_view section) {
   const size_t first = Position(section);
   if (first == kNone) return false;
   RemoveSlot(namePool, names, FoldedHash(View(sections[first].name)), first);
-  for (size_t position = first; position != kNone;) {
+  for (uint32_t position = static_cast<uint32_t>(first); position != kNoSection;) {
     Section& s = sections[position];
     ForEachLine(s, [&](Span line) { unused += line.size; });
     position = s.next;
+    if (s.added != kNoSection) addedLines[s.added] = {};
     s = Section();
     s.erased = true;
   }
@@ -572,6 +595,8 @@ IniFile::IniFile(std::filesystem::path path, Growth growth) : path_(std::move(pa
     if (!unknown) text.reserve(room * static_cast<size_t>(size));
   }
   ReadWholeFile(path_, text);
+  if (text.size() > kMaxBytes)
+    throw Exception("Cannot read file \"" + FileNameText(path_) + "\": it is larger than 4 GiB");
   data_ = std::make_shared<Data>(std::move(text), room);
 }
 
