@@ -3,8 +3,10 @@
 // per rule [payment, fuel, begin, end, enabled, rows, weekdays, day list,
 // sub-type], where the last three may be missing.
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
@@ -67,16 +69,46 @@ private:
 
 Variant FuelName(const std::string& fuel) { return Variant(fuel); }
 
+// Rules of a list often carry the same threshold rows (copied rules, one
+// table for many fuels): rows that read back alike share one Variant. They
+// are told apart by the bytes the Variant form holds of them.
+class RowsVariants {
+public:
+  const Variant& For(const CDiscount& rule) {
+    key_.clear();
+    for (const auto& row : rule.m_Items) {
+      Append(static_cast<double>(row->m_Level));
+      Append(static_cast<double>(row->m_Value));
+      Append(int32_t{row->m_Type});
+    }
+    auto [entry, added] = made_.try_emplace(key_);
+    if (added) entry->second = RowsToVariant(rule);
+    return entry->second;
+  }
+
+private:
+  template <class Number>
+  void Append(Number number) {
+    char bytes[sizeof number];
+    std::memcpy(bytes, &number, sizeof number);
+    key_.append(bytes, sizeof number);
+  }
+
+  std::string key_;
+  std::unordered_map<std::string, Variant> made_;
+};
+
 // Arrays are filled element by element, so that their parts move into them
 // instead of being copied; the sub-type condition is shared with the rule.
-Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, SharedVariants& fuels) {
+Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, RowsVariants& rows,
+                      SharedVariants& fuels) {
   Variant element = Variant::Array(0, kParams);
   element[kPayment] = Variant(rule.m_Payment);
   element[kFuel] = fuels.For(rule.m_Gsm);
   element[kBegin] = Variant::FromDate(rule.m_BegTime);
   element[kEnd] = Variant::FromDate(rule.m_EndTime);
   element[kEnabled] = Variant(rule.m_Enabled);
-  element[kRows] = RowsToVariant(rule);
+  element[kRows] = rows.For(rule);
   element[kDays] = Variant(int32_t{rule.m_Days});
   element[kDayList] = dayLists.For(rule.m_DayList);
   element[kParams] = rule.m_Params;
@@ -88,9 +120,10 @@ Variant RuleToVariant(const CDiscount& rule, DayListVariants& dayLists, SharedVa
 Variant CDiscountList::ToVariant() const {
   Variant rules = Variant::Array(0, Count() - 1);
   DayListVariants dayLists;
+  RowsVariants rows;
   SharedVariants fuels(FuelName);
   for (int i = 0; i < Count(); ++i) {
-    rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists, fuels);
+    rules[i] = RuleToVariant(*m_Discount[static_cast<size_t>(i)], dayLists, rows, fuels);
   }
   return rules;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 #include "engine/compare_time.h"
 #include "engine/discount_list.h"
@@ -106,6 +107,46 @@ TEST(RuleVariantTest, ToVariantAndBackKeepsEveryField) {
   EXPECT_EQ(copy.m_Items[1]->m_Type, 200);
   EXPECT_EQ(copy.m_DayList.m_Dates.size(), 11u);
   EXPECT_TRUE(copy.m_DayList.m_Enabled);
+}
+
+// Rows that read back alike are one Variant in the form, however many rules
+// carry them; a host changing one rule's rows changes only that rule's.
+TEST(RuleVariantTest, RulesWithEqualRowsShareTheirRowsUntilTheHostChangesOne) {
+  struct Case {
+    long double level, value;
+    uint8_t type;
+    bool shared;
+  };
+  const Case cases[] = {
+      {10, 5, dtPercent, true},       // the same rows
+      {10, 5, dtMoney, false},        // another type
+      {10, 5.5L, dtPercent, false},   // another value
+      {-0.0L, 5, dtPercent, false},   // a level of other bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.value));
+    HostContext host;
+    CDiscountList list(host);
+    for (const auto& [level, value, type] :
+         {std::tuple{10.0L, 5.0L, uint8_t{dtPercent}}, std::tuple{c.level, c.value, c.type}}) {
+      auto rule = std::make_unique<CDiscount>();
+      rule->AddItem(type, level, value);
+      rule->AddItem(dtMoney, 100, 0.75L);
+      list.Append(std::move(rule));
+    }
+    Variant form = list.ToVariant();
+    const Variant& view = form;
+    EXPECT_EQ(view[0][5].Elements().data() == view[1][5].Elements().data(), c.shared);
+
+    form[1][5][0][1] = 9.0;
+    EXPECT_EQ(view[0][5][0][1].ToDouble(), 5.0);
+    EXPECT_EQ(view[1][5][0][1].ToDouble(), 9.0);
+    CDiscountList back(host);
+    back.FromVariant(form);
+    EXPECT_EQ(back.Get(0)->m_Items[0]->m_Value, 5);
+    EXPECT_EQ(back.Get(1)->m_Items[0]->m_Value, 9);
+    EXPECT_EQ(back.Get(1)->m_Items[0]->m_Type, c.type);
+  }
 }
 
 TEST(RuleVariantTest, AnEmptyListIsAnEmptyArray) {
