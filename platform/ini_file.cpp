@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -52,7 +55,9 @@ bool IsQuotedPair(std::string_view text) {
 // A value as it reads: the text after "=" up to a NUL byte, blanks trimmed,
 // then one surrounding pair of matching quotes removed.
 std::string_view ValueText(std::string_view raw) {
-  std::string_view value = TrimIniBlanks(raw.substr(0, raw.find('\0')));
+  size_t end = 0;
+  while (end < raw.size() && raw[end] != '\0') ++end;
+  std::string_view value = TrimIniBlanks(raw.substr(0, end));
   if (IsQuotedPair(value)) value = value.substr(1, value.size() - 2);
   return value;
 }
@@ -92,6 +97,26 @@ uint32_t NameSignature(std::string_view name) {
 
 bool IsBlank(std::string_view line) { return TrimIniBlanks(line).empty(); }
 
+// The first CR or LF at or after `pos`, else `size`. Eight bytes at a time
+// (each compared by the zero-byte test of a word), as a large file's load
+// spends much of its time here.
+size_t LineBreakAt(const char* data, size_t pos, size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    for (; size - pos >= 8; pos += 8) {
+      uint64_t word;
+      std::memcpy(&word, data + pos, 8);
+      const uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
+      // A byte's high bit marks a zero byte; bits above the first mark may be
+      // false, so only the lowest one counts.
+      const uint64_t marks = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+      if (marks != 0) return pos + static_cast<size_t>(std::countr_zero(marks)) / 8;
+    }
+  }
+  while (pos < size && data[pos] != '\n' && data[pos] != '\r') ++pos;
+  return pos;
+}
+
 // "[name]" with blanks allowed around; the name ends at the first "]".
 bool SplitHeader(std::string_view line, std::string_view& name) {
   std::string_view text = TrimIniBlanks(line);
@@ -107,8 +132,10 @@ bool SplitHeader(std::string_view line, std::string_view& name) {
 bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value) {
   std::string_view text = TrimIniBlanks(line);
   if (text.empty() || text.front() == ';') return false;
-  size_t eq = text.find('=');
-  if (eq == std::string_view::npos) return false;
+  // Keys are short: a plain loop beats a call to memchr.
+  size_t eq = 0;
+  while (eq < text.size() && text[eq] != '=') ++eq;
+  if (eq == text.size()) return false;
   key = TrimIniBlanks(text.substr(0, eq));
   value = text.substr(eq + 1);
   return !key.empty();
@@ -246,20 +273,26 @@ struct IniFile::Data {
   struct Section {
     Span header;  // the header line as it stands in the file
     Span name;    // the name within it, blanks trimmed
-    // The section's lines as read, positions in `lines`: the body up to the
-    // last non-blank line, then the blank lines that part it from the next
-    // section (the tail). Keys written later go after the body, so that the
-    // tail stays behind them.
+    // The section's lines as the file holds them (up to the next header).
+    // A section is read from these bytes until it is written to or found
+    // large: then its lines go to `lines` (`inTable`), where writes change
+    // them, and a large one gets a key table.
+    Span text;
+    bool inTable = false;
+    bool hasHeader = false;  // false only for the lines before the first header
+    bool erased = false;
+    // Once in the table, the section's lines, positions in `lines`: the body
+    // up to the last non-blank line, then the blank lines that part it from
+    // the next section (the tail). Keys written later go after the body, so
+    // that the tail stays behind them.
     uint32_t first = 0, bodyEnd = 0, end = 0;
     // Those later keys: an entry of `addedLines`, kNoSection while there are none.
     uint32_t added = kNoSection;
     // The first line of each key, in keyPool, once the section has more than
-    // kScannedLines lines; a smaller one is searched line by line.
+    // IniSection::kSplitLines lines; a smaller one is searched line by line.
     SlotRange keys;
     uint32_t next = kNoSection;  // the next section of the same name
     uint32_t last = kNoSection;  // in the first section of a name: the last one
-    bool hasHeader = false;      // false only for the lines before the first header
-    bool erased = false;
   };
 
   // The file's bytes followed by every line written since; `unused` counts
@@ -269,6 +302,7 @@ struct IniFile::Data {
   // Changes whenever a section is erased or the sections move, so that a
   // position kept across writes is looked up again.
   size_t layout = 0;
+  // The lines of the sections in the table.
   std::vector<Span> lines;
   // For each line, the NameSignature of its key (0 for other lines): a search
   // of a small section compares these, which lie together.
@@ -316,7 +350,7 @@ struct IniFile::Data {
       return SameTextCp1251(View(sections[position].name), name);
     });
   }
-  // The first line of the section with that key, or kNone.
+  // The first line of a section in the table with that key, or kNone.
   size_t FindKey(const Section& section, std::string_view key) const;
   // Whether the line is an entry of that key. The key is trimmed and holds
   // no "=", so the line must be blanks, the key, blanks and "=".
@@ -334,18 +368,31 @@ struct IniFile::Data {
     lines.push_back(line);
     keySignatures.push_back(NameSignature(key));
   }
-  std::string_view KeyOf(size_t line) const {
-    std::string_view key, value;
-    SplitEntry(View(lines[line]), key, value);
-    return key;
+  // The line of the bytes from `pos` up to `end` at most; `pos` moves past
+  // its line break (CRLF, LF or a lone CR).
+  Span NextLine(size_t& pos, size_t end) const {
+    const size_t lineEnd = LineBreakAt(bytes.data(), pos, end);
+    const Span line{static_cast<uint32_t>(pos), static_cast<uint32_t>(lineEnd - pos)};
+    pos = lineEnd + 1;
+    if (pos < end && bytes[lineEnd] == '\r' && bytes[pos] == '\n') ++pos;
+    return line;
   }
-  // Calls `visit` with every line of the section in file order.
+  // Calls `visit` with every line of the section after its header, in file order.
   template <class Visit>
-  void ForEachLine(const Section& s, const Visit& visit) const {
-    if (s.hasHeader) visit(s.header);
+  void ForEachBodyLine(const Section& s, const Visit& visit) const {
+    if (!s.inTable) {
+      const size_t end = size_t{s.text.offset} + s.text.size;
+      for (size_t pos = s.text.offset; pos < end;) visit(NextLine(pos, end));
+      return;
+    }
     for (size_t i = s.first; i < s.bodyEnd; ++i) visit(lines[i]);
     for (uint32_t line : Added(s)) visit(lines[line]);
     for (size_t i = s.bodyEnd; i < s.end; ++i) visit(lines[i]);
+  }
+  template <class Visit>
+  void ForEachLine(const Section& s, const Visit& visit) const {
+    if (s.hasHeader) visit(s.header);
+    ForEachBodyLine(s, visit);
   }
   std::vector<std::pair<std::string_view, std::string_view>> Values(const Section& s) const;
   // Adds an empty section of that name after all others; its position.
@@ -359,21 +406,25 @@ struct IniFile::Data {
   std::string Text() const;
 
 private:
-  static constexpr size_t kScannedLines = 32;
+  static constexpr size_t kScannedLines = IniSection::kSplitLines;
+  void PutInTable(Section& section);
   void IndexKeys(Section& section);
-  void CloseSection(Section& section);
   void IndexName(size_t position);
   void CompactWhenMostlyUnused();
 };
 
-// Lines end at CRLF, LF or a lone CR. The tables get their size from a count
-// of line ends and headers first, so that a large file's tables are not
-// copied as they grow; the names and keys are indexed once all are known.
+// Lines end at CRLF, LF or a lone CR. Only the headers are looked for here:
+// a section's lines are split when it is read (IniSection), so that a large
+// file costs no table of its lines. The section table gets its size from a
+// count of headers first, so that it is not copied as it grows.
 IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
   if (bytes.size() > kMaxBytes) throw Exception("The file is larger than 4 GiB");
-  const auto lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  lines.reserve(room * (lineEnds + 1));
-  keySignatures.reserve(room * (lineEnds + 1));
+  if (room > 1) {
+    // Room for the lines a rewrite adds.
+    const auto lineEnds = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    lines.reserve((room - 1) * (lineEnds + 1));
+    keySignatures.reserve((room - 1) * (lineEnds + 1));
+  }
   // A header line starts with "[" (a blank before it is allowed but rare:
   // such a section is not counted, and the table grows for it).
   size_t headers = 0;
@@ -381,37 +432,47 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
     headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
   sections.reserve(room * (headers + 1));
   sections.emplace_back();
-  const char* const data = bytes.data();
   const size_t size = bytes.size();
-  size_t pos = 0;
-  while (pos < size) {
-    size_t end = pos;
-    while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
-    const Span line{static_cast<uint32_t>(pos), static_cast<uint32_t>(end - pos)};
-    pos = end + 1;
-    if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++pos;
-
-    std::string_view name, key, value;
-    if (SplitHeader(View(line), name)) {
-      CloseSection(sections.back());
-      Section& section = sections.emplace_back();
-      section.hasHeader = true;
-      section.header = line;
-      name = TrimIniBlanks(name);
-      section.name = Span{static_cast<uint32_t>(name.data() - data), static_cast<uint32_t>(name.size())};
-      section.first = static_cast<uint32_t>(lines.size());
-    } else {
-      AddLine(line, SplitEntry(View(line), key, value) ? key : std::string_view());
+  size_t lineCount = 0;
+  // Closes the last section before a header starting at `at`: a section of
+  // many lines goes to the table at once, to get its key table.
+  auto close = [&](size_t at) {
+    Section& last = sections.back();
+    last.text.size = static_cast<uint32_t>(at - last.text.offset);
+    if (last.hasHeader && lineCount > kScannedLines) PutInTable(last);
+    lineCount = 0;
+  };
+  for (size_t pos = 0; pos < size;) {
+    const size_t start = pos;
+    const Span line = NextLine(pos, size);
+    std::string_view name;
+    if (!SplitHeader(View(line), name)) {
+      ++lineCount;
+      continue;
     }
+    close(start);
+    Section& section = sections.emplace_back();
+    section.hasHeader = true;
+    section.header = line;
+    name = TrimIniBlanks(name);
+    section.name = Span{static_cast<uint32_t>(name.data() - bytes.data()),
+                        static_cast<uint32_t>(name.size())};
+    section.text.offset = static_cast<uint32_t>(std::min(pos, size));
   }
-  CloseSection(sections.back());
+  close(size);
   ReserveSlots(namePool, names, sections.size());
   for (size_t i = 1; i < sections.size(); ++i) IndexName(i);
 }
 
-// Completes a section once all its lines are read: the blank lines at its end
-// become its tail, and a large section gets its key table.
-void IniFile::Data::CloseSection(Section& section) {
+// Moves a section's lines into the table: the blank lines at its end become
+// its tail, and a large section gets its key table.
+void IniFile::Data::PutInTable(Section& section) {
+  section.first = static_cast<uint32_t>(lines.size());
+  ForEachBodyLine(section, [&](Span line) {
+    std::string_view key, value;
+    AddLine(line, SplitEntry(View(line), key, value) ? key : std::string_view());
+  });
+  section.inTable = true;
   section.end = static_cast<uint32_t>(lines.size());
   section.bodyEnd = section.end;
   while (section.bodyEnd > section.first && IsBlank(View(lines[section.bodyEnd - 1]))) {
@@ -470,13 +531,10 @@ void IniFile::Data::IndexName(size_t position) {
 std::vector<std::pair<std::string_view, std::string_view>> IniFile::Data::Values(
     const Section& s) const {
   std::vector<std::pair<std::string_view, std::string_view>> values;
-  auto add = [&](size_t line) {
+  ForEachBodyLine(s, [&](Span line) {
     std::string_view key, value;
-    if (SplitEntry(View(lines[line]), key, value)) values.emplace_back(key, ValueText(value));
-  };
-  values.reserve(s.bodyEnd - s.first + Added(s).size());
-  for (size_t i = s.first; i < s.bodyEnd; ++i) add(i);
-  for (uint32_t line : Added(s)) add(line);
+    if (SplitEntry(View(line), key, value)) values.emplace_back(key, ValueText(value));
+  });
   return values;
 }
 
@@ -486,6 +544,7 @@ size_t IniFile::Data::AddSection(std::string_view section) {
   added.hasHeader = true;
   added.header = Store({"[", TrimIniBlanks(section), "]"});
   added.name = Span{added.header.offset + 1, added.header.size - 2};
+  added.inTable = true;
   added.first = added.bodyEnd = added.end = static_cast<uint32_t>(lines.size());
   IndexName(position);
   return position;
@@ -506,6 +565,7 @@ bool IniFile::Data::Write(size_t& position, std::string_view section, std::strin
   const Span line = Store({name, "=", quote, value, quote});
   if (position == kNone) position = AddSection(section);
   Section& s = sections[position];
+  if (!s.inTable) PutInTable(s);
   const size_t existing = FindKey(s, name);
   if (existing == kNone) {
     const auto added = static_cast<uint32_t>(lines.size());
@@ -616,7 +676,9 @@ IniSection IniFile::Section(std::string_view section) const {
   return IniSection(*data_, data_->Position(section));
 }
 
-bool IniFile::SectionExists(std::string_view section) const { return Section(section).Exists(); }
+bool IniFile::SectionExists(std::string_view section) const {
+  return data_->Position(section) != kNone;
+}
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
   return Section(section).ValueExists(key);
@@ -650,15 +712,47 @@ std::vector<std::pair<std::string, std::string>> IniFile::ReadSectionValues(
   return {views.begin(), views.end()};
 }
 
+IniSection::IniSection(const IniFile::Data& data, size_t position)
+    : data_(&data), position_(position) {
+  if (!Exists()) return;
+  const IniFile::Data::Section& section = data.sections[position];
+  if (section.keys.capacity > 0) return;
+  // No key table: at most kSplitLines lines (the file gives a larger
+  // section one), so every entry has its place.
+  split_ = true;
+  const char* const bytes = data.bytes.data();
+  data.ForEachBodyLine(section, [&](IniFile::Data::Span line) {
+    std::string_view key, raw;
+    if (!SplitEntry(data.View(line), key, raw)) return;
+    if (entryCount_ == kSplitLines) throw std::logic_error("An INI section without a key table is too large");
+    entries_[entryCount_++] = Entry{static_cast<uint32_t>(key.data() - bytes), static_cast<uint32_t>(key.size()),
+                                    static_cast<uint32_t>(raw.data() - bytes), static_cast<uint32_t>(raw.size()),
+                                    NameSignature(key)};
+  });
+}
+
 bool IniSection::Find(std::string_view key, std::string_view& value) const {
   if (!Exists()) return false;
   const IniFile::Data& data = *data_;
-  const size_t line = data.FindKey(data.sections[position_], key);
-  if (line == kNone) return false;
-  std::string_view name, raw;
-  SplitEntry(data.View(data.lines[line]), name, raw);
-  value = ValueText(raw);
-  return true;
+  if (!split_) {
+    const size_t line = data.FindKey(data.sections[position_], key);
+    if (line == kNone) return false;
+    std::string_view name, raw;
+    SplitEntry(data.View(data.lines[line]), name, raw);
+    value = ValueText(raw);
+    return true;
+  }
+  const std::string_view name = TrimIniBlanks(key);
+  const uint32_t signature = NameSignature(name);
+  const char* const bytes = data.bytes.data();
+  for (size_t i = 0; i < entryCount_; ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.signature == signature && SameTextCp1251({bytes + entry.key, entry.keySize}, name)) {
+      value = ValueText({bytes + entry.value, entry.valueSize});
+      return true;
+    }
+  }
+  return false;
 }
 
 bool IniSection::ValueExists(std::string_view key) const {
@@ -695,7 +789,16 @@ TDateTime IniSection::ReadTime(std::string_view key, TDateTime def) const {
 
 std::vector<std::pair<std::string_view, std::string_view>> IniSection::ReadValues() const {
   if (!Exists()) return {};
-  return data_->Values(data_->sections[position_]);
+  if (!split_) return data_->Values(data_->sections[position_]);
+  std::vector<std::pair<std::string_view, std::string_view>> values;
+  values.reserve(entryCount_);
+  const char* const bytes = data_->bytes.data();
+  for (size_t i = 0; i < entryCount_; ++i) {
+    const Entry& entry = entries_[i];
+    values.emplace_back(std::string_view(bytes + entry.key, entry.keySize),
+                        ValueText({bytes + entry.value, entry.valueSize}));
+  }
+  return values;
 }
 
 IniSectionWriter IniFile::SectionWriter(std::string_view section) {

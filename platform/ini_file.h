@@ -96,6 +96,8 @@ private:
 
 // A section of an IniFile (or a missing one): its reads give what the file's
 // reads with its name give. Valid until the file is written to or destroyed.
+// A section of a few lines (every section of a rule file) is split into its
+// entries once, here, and its reads search them.
 class IniSection {
 public:
   bool Exists() const { return position_ != kMissing; }
@@ -110,14 +112,26 @@ public:
 
 private:
   friend class IniFile;
+  friend struct IniFile::Data;
   static constexpr size_t kMissing = static_cast<size_t>(-1);
-  IniSection(const IniFile::Data& data, size_t position) : data_(&data), position_(position) {}
+  // The most lines a section has that is searched without a key table.
+  static constexpr size_t kSplitLines = 32;
+  // An entry: its key, trimmed, and its raw value, as offsets into the file's
+  // bytes, and the key's signature for a quick first comparison.
+  struct Entry {
+    uint32_t key, keySize, value, valueSize, signature;
+  };
+  IniSection(const IniFile::Data& data, size_t position);
   // False when the section or the key is absent; else `value` reads as the
   // key's first line gives it.
   bool Find(std::string_view key, std::string_view& value) const;
 
   const IniFile::Data* data_;
   size_t position_;
+  // The entries in file order when the section has no key table.
+  size_t entryCount_ = 0;
+  bool split_ = false;
+  Entry entries_[kSplitLines];
 };
 
 // A section of an IniFile opened for writing: each write does exactly what
