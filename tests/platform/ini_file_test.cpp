@@ -123,6 +123,37 @@ TEST(IniFileReadTest, CrLfLfAndALoneCrEachEndALine) {
   }
 }
 
+// Line breaks are found a word at a time: a break at every position of a
+// word, next to bytes one bit or one step away from CR and LF, ends its line
+// exactly where a byte-by-byte reading does.
+TEST(IniFileReadTest, EveryLineBreakIsFoundWhereverItFallsInAWord) {
+  const std::string near = "\x0B\x0C\x0E\x09\x8A\x8D\x1A\x1D\x01\xFF"s;
+  const char* const breaks[] = {"\r\n", "\n", "\r"};
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::string> values;
+    for (size_t line = 0; line < 1 + random() % 6; ++line) {
+      std::string value(random() % 20, ' ');
+      for (char& ch : value) ch = near[random() % near.size()];
+      values.push_back("<" + value + ">");
+    }
+    const std::string comment(random() % 8, ';');
+    std::string text = comment + breaks[random() % 3] + "[S]" + breaks[random() % 3];
+    std::string saved = comment + "\r\n[S]\r\n";
+    for (size_t i = 0; i < values.size(); ++i) {
+      const std::string line = "k" + std::to_string(i) + "=" + values[i];
+      text += line + breaks[random() % 3];
+      saved += line + "\r\n";
+    }
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const IniFile ini = Parse(text);
+    EXPECT_EQ(ini.Text(), saved);
+    EXPECT_EQ(ini.ReadSectionValues("S").size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+      EXPECT_EQ(ini.ReadString("S", "k" + std::to_string(i), kMissing), values[i]);
+  }
+}
+
 TEST(IniFileReadTest, OneMatchingPairOfQuotesIsStrippedAfterTrimming) {
   struct Case {
     std::string line;
@@ -381,6 +412,34 @@ TEST(IniFileReadTest, FirstOfDuplicateKeysInSectionsOfEverySize) {
     EXPECT_THAT(values[static_cast<size_t>(keys)], Pair(key("kEY", 0), "second"));
     EXPECT_THAT(values.back(), Pair(key("key", written - 1), std::to_string(written - 1)));
     EXPECT_THAT(ini.Text(), ::testing::EndsWith("\r\n\r\n[T]\r\n"));
+  }
+}
+
+// A section of a few lines is read from the file's bytes and one of many
+// from a table of its lines; around that limit, and after a write that puts a
+// small section into the table, every key reads the same.
+TEST(IniFileReadTest, SectionsAroundTheSizeOfAKeyTableReadAlike) {
+  for (int keys : {31, 32, 33}) {
+    for (int blanks : {0, 1, 2}) {
+      SCOPED_TRACE(std::to_string(keys) + " keys, " + std::to_string(blanks) + " blank lines");
+      std::string text = "[S]\r\n";
+      for (int i = 0; i < keys; ++i) text += "Key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+      std::string tail;
+      for (int i = 0; i < blanks; ++i) tail += "\r\n";
+      IniFile ini = Parse(text + tail + "[T]\r\nKey0=t\r\n");
+      auto readsAll = [&](int count) {
+        const IniSection section = ini.Section("s");
+        for (int i = 0; i < count; ++i) EXPECT_EQ(section.ReadInteger("KEY" + std::to_string(i), -1), i);
+        EXPECT_FALSE(section.ValueExists("Key" + std::to_string(count)));
+        EXPECT_EQ(section.ReadValues().size(), static_cast<size_t>(count));
+        EXPECT_EQ(ini.ReadString("T", "key0", kMissing), "t");
+      };
+      readsAll(keys);
+      ini.WriteInteger("S", "Key" + std::to_string(keys), keys);
+      readsAll(keys + 1);
+      EXPECT_THAT(ini.Text(), ::testing::EndsWith("Key" + std::to_string(keys) + "=" + std::to_string(keys) +
+                                                  "\r\n" + tail + "[T]\r\nKey0=t\r\n"));
+    }
   }
 }
 
