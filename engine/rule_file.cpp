@@ -3,6 +3,7 @@
 // format version) and one section "DISCOUNT_<i>" per rule, plus the rule's
 // day-list section. Files of older installations are imported on load.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -175,6 +176,7 @@ void CDiscountList::ClearFile(const std::string& fileName) const {
 
 std::vector<WrittenRow> ReadWrittenRows(const platform::IniSection& section, int64_t count) {
   std::vector<WrittenRow> rows;
+  rows.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
   for (int64_t j = 0; j < count; ++j) {
     const std::string n = IntToStr(j);
     rows.push_back({section.ReadFloat("DscLevel" + n, 0), section.ReadFloat("DscValue" + n, -1),

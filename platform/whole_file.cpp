@@ -2,10 +2,12 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/paths.h"
@@ -43,6 +45,19 @@ bool SyncDirectory(const std::filesystem::path& dir) {
   return synced;
 }
 
+// The buffer of a large file is filled whole at once: its pages are mapped in
+// one call instead of a fault each, which costs several times as much where
+// page faults are slow (virtual machines). A kernel without the call, or a
+// buffer too small to gain, is filled as it is.
+void PrefaultForWriting(char* buffer, size_t size) {
+  constexpr size_t kWorthIt = size_t{1} << 20;
+  if (size < kWorthIt) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
 }  // namespace
 
 std::string FileNameText(const std::filesystem::path& file) {
@@ -60,7 +75,10 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
     RaiseOsError("read", file, errno);
   }
   struct stat info {};
-  if (fstat(fd, &info) == 0 && info.st_size > 0) text.reserve(static_cast<size_t>(info.st_size));
+  if (fstat(fd, &info) == 0 && info.st_size > 0) {
+    text.reserve(static_cast<size_t>(info.st_size));
+    PrefaultForWriting(text.data(), text.capacity());
+  }
   char buffer[65536];
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);

@@ -45,12 +45,18 @@ uint16_t ToWord(const Variant& value, const char* what) {
   return static_cast<uint16_t>(n);
 }
 
+// Apart from the reading of a key, so that the reading stays small enough to
+// be inlined into the load of a day list.
+[[noreturn, gnu::noinline, gnu::cold]] void RaiseNotADateKey(std::string_view key) {
+  throw Exception("'" + std::string(key) + "' is not a valid day list date (DD.MM)");
+}
+
 }  // namespace
 
 CDate CDate::FromDateKey(std::string_view key) {
   if (key.size() != 5 || !IsDigit(key[0]) || !IsDigit(key[1]) || key[2] != '.' ||
       !IsDigit(key[3]) || !IsDigit(key[4])) {
-    throw Exception("'" + std::string(key) + "' is not a valid day list date (DD.MM)");
+    RaiseNotADateKey(key);
   }
   return CDate(static_cast<uint16_t>(TwoDigits(key.substr(0, 2))),
                static_cast<uint16_t>(TwoDigits(key.substr(3, 2))));
