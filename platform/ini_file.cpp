@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -96,6 +100,23 @@ uint32_t NameSignature(std::string_view name) {
 }
 
 bool IsBlank(std::string_view line) { return TrimIniBlanks(line).empty(); }
+
+// The number of CR and LF bytes in the text, sixteen at a time where the
+// processor compares as many at once.
+size_t LineBreaksIn(std::string_view text) {
+  size_t count = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  for (; text.size() - i >= 16; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
+    count += static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(marks))));
+  }
+#endif
+  for (; i < text.size(); ++i) count += text[i] == '\n' || text[i] == '\r';
+  return count;
+}
 
 // The first CR or LF at or after `pos`, else `size`. Eight bytes at a time
 // (each compared by the zero-byte test of a word), as a large file's load
@@ -432,24 +453,30 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
     headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
   sections.reserve(room * (headers + 1));
   sections.emplace_back();
-  const size_t size = bytes.size();
-  size_t lineCount = 0;
-  // Closes the last section before a header starting at `at`: a section of
-  // many lines goes to the table at once, to get its key table.
+  // Closes the last section before a header line starting at `at`. A section
+  // that may have more lines than a read splits goes to the table at once, to
+  // get its key table: each line but the file's last ends in a CR or LF, so
+  // their count bounds the lines.
   auto close = [&](size_t at) {
     Section& last = sections.back();
     last.text.size = static_cast<uint32_t>(at - last.text.offset);
-    if (last.hasHeader && lineCount > kScannedLines) PutInTable(last);
-    lineCount = 0;
+    if (last.hasHeader && LineBreaksIn(View(last.text)) >= kScannedLines) PutInTable(last);
   };
-  for (size_t pos = 0; pos < size;) {
-    const size_t start = pos;
-    const Span line = NextLine(pos, size);
-    std::string_view name;
-    if (!SplitHeader(View(line), name)) {
-      ++lineCount;
+  const size_t size = bytes.size();
+  for (size_t at = bytes.find('['); at != std::string::npos;) {
+    // Only a "[" that the blanks before it part from a line break (or the
+    // file's start) begins a line; the line is a header when it holds a "]".
+    size_t start = at;
+    while (start > 0 && IsIniBlank(bytes[start - 1])) --start;
+    if (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r') {
+      at = bytes.find('[', at + 1);
       continue;
     }
+    size_t pos = start;
+    const Span line = NextLine(pos, size);
+    at = pos < size ? bytes.find('[', pos) : std::string::npos;
+    std::string_view name;
+    if (!SplitHeader(View(line), name)) continue;
     close(start);
     Section& section = sections.emplace_back();
     section.hasHeader = true;

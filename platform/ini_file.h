@@ -115,7 +115,7 @@ private:
   friend struct IniFile::Data;
   static constexpr size_t kMissing = static_cast<size_t>(-1);
   // The most lines a section has that is searched without a key table.
-  static constexpr size_t kSplitLines = 32;
+  static constexpr size_t kSplitLines = 64;
   // An entry: its key, trimmed, and its raw value, as offsets into the file's
   // bytes, and the key's signature for a quick first comparison.
   struct Entry {

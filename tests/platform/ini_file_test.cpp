@@ -419,7 +419,7 @@ TEST(IniFileReadTest, FirstOfDuplicateKeysInSectionsOfEverySize) {
 // from a table of its lines; around that limit, and after a write that puts a
 // small section into the table, every key reads the same.
 TEST(IniFileReadTest, SectionsAroundTheSizeOfAKeyTableReadAlike) {
-  for (int keys : {31, 32, 33}) {
+  for (int keys : {31, 32, 33, 63, 64, 65}) {
     for (int blanks : {0, 1, 2}) {
       SCOPED_TRACE(std::to_string(keys) + " keys, " + std::to_string(blanks) + " blank lines");
       std::string text = "[S]\r\n";
