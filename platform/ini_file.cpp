@@ -107,11 +107,18 @@ size_t LineBreaksIn(std::string_view text) {
   size_t count = 0;
   size_t i = 0;
 #if defined(__SSE2__)
+  // Each byte lane counts its breaks (a match is -1, subtracted) for up to
+  // 255 blocks; then the lanes are summed.
   const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  for (; text.size() - i >= 16; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr));
-    count += static_cast<size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(marks))));
+  while (text.size() - i >= 16) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int block = 0; block < 255 && text.size() - i >= 16; ++block, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+      lanes = _mm_sub_epi8(lanes, _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
 #endif
   for (; i < text.size(); ++i) count += text[i] == '\n' || text[i] == '\r';

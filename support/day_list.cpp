@@ -45,21 +45,27 @@ uint16_t ToWord(const Variant& value, const char* what) {
   return static_cast<uint16_t>(n);
 }
 
-// Apart from the reading of a key, so that the reading stays small enough to
-// be inlined into the load of a day list.
+// Day and month of a key "DD.MM"; raises for any other shape. Inline, and
+// apart from the raise, as the load of every day list reads its keys here.
 [[noreturn, gnu::noinline, gnu::cold]] void RaiseNotADateKey(std::string_view key) {
   throw Exception("'" + std::string(key) + "' is not a valid day list date (DD.MM)");
+}
+
+inline void ReadDateKey(std::string_view key, uint16_t& day, uint16_t& month) {
+  if (key.size() != 5 || !IsDigit(key[0]) || !IsDigit(key[1]) || key[2] != '.' ||
+      !IsDigit(key[3]) || !IsDigit(key[4])) {
+    RaiseNotADateKey(key);
+  }
+  day = static_cast<uint16_t>(TwoDigits(key.substr(0, 2)));
+  month = static_cast<uint16_t>(TwoDigits(key.substr(3, 2)));
 }
 
 }  // namespace
 
 CDate CDate::FromDateKey(std::string_view key) {
-  if (key.size() != 5 || !IsDigit(key[0]) || !IsDigit(key[1]) || key[2] != '.' ||
-      !IsDigit(key[3]) || !IsDigit(key[4])) {
-    RaiseNotADateKey(key);
-  }
-  return CDate(static_cast<uint16_t>(TwoDigits(key.substr(0, 2))),
-               static_cast<uint16_t>(TwoDigits(key.substr(3, 2))));
+  uint16_t day = 0, month = 0;
+  ReadDateKey(key, day, month);
+  return CDate(day, month);
 }
 
 std::string CDate::DisplayText() const {
@@ -140,9 +146,9 @@ void CDayList::LoadFromIni(const platform::IniFile& ini, const platform::IniSect
     const auto values = days.ReadValues();
     m_Dates.reserve(values.size());
     for (const auto& [key, value] : values) {
-      CDate date = CDate::FromDateKey(key);
-      date.m_Checked = value == "1";
-      m_Dates.emplace_back(date);
+      uint16_t day = 0, month = 0;
+      ReadDateKey(key, day, month);
+      m_Dates.emplace_back(day, month, value == "1");
     }
     m_Enabled = rule.ReadBool(kEnabledKey, false);
   } catch (const Exception&) {
