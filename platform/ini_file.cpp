@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/prefault.h"
 #include "platform/whole_file.h"
 #include "velnor7/cp1251.h"
 #include "velnor7/exception.h"
@@ -252,6 +253,13 @@ uint32_t CapacityFor(size_t entries) {
 void ReserveSlots(std::vector<Slot>& pool, SlotRange& range, size_t entries) {
   const SlotRange old = range;
   range = SlotRange{static_cast<uint32_t>(pool.size()), CapacityFor(entries), 0};
+  if (pool.capacity() < pool.size() + range.capacity) {
+    std::vector<Slot> grown;
+    grown.reserve(std::max(2 * pool.capacity(), pool.size() + range.capacity));
+    PrefaultForWriting(grown.data(), (pool.size() + range.capacity) * sizeof(Slot));
+    grown.assign(pool.begin(), pool.end());
+    pool = std::move(grown);
+  }
   pool.resize(pool.size() + range.capacity);
   for (size_t i = 0; i < old.capacity; ++i) {
     const Slot slot = pool[old.begin + i];
@@ -459,6 +467,7 @@ IniFile::Data::Data(std::string text, size_t room) : bytes(std::move(text)) {
   for (size_t i = bytes.find('['); i != std::string::npos; i = bytes.find('[', i + 1))
     headers += i == 0 || bytes[i - 1] == '\n' || bytes[i - 1] == '\r';
   sections.reserve(room * (headers + 1));
+  PrefaultForWriting(sections.data(), (headers + 1) * sizeof(Section));
   sections.emplace_back();
   // Closes the last section before a header line starting at `at`. A section
   // that may have more lines than a read splits goes to the table at once, to

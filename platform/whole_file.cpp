@@ -2,15 +2,14 @@
 #include "platform/whole_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/prefault.h"
 #include "velnor7/exception.h"
 
 namespace velnor::platform {
@@ -45,19 +44,6 @@ bool SyncDirectory(const std::filesystem::path& dir) {
   return synced;
 }
 
-// The buffer of a large file is filled whole at once: its pages are mapped in
-// one call instead of a fault each, which costs several times as much where
-// page faults are slow (virtual machines). A kernel without the call, or a
-// buffer too small to gain, is filled as it is.
-void PrefaultForWriting(char* buffer, size_t size) {
-  constexpr size_t kWorthIt = size_t{1} << 20;
-  if (size < kWorthIt) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(buffer) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + size) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
 }  // namespace
 
 std::string FileNameText(const std::filesystem::path& file) {
@@ -77,7 +63,7 @@ bool ReadWholeFile(const std::filesystem::path& file, std::string& text) {
   struct stat info {};
   if (fstat(fd, &info) == 0 && info.st_size > 0) {
     text.reserve(static_cast<size_t>(info.st_size));
-    PrefaultForWriting(text.data(), text.capacity());
+    PrefaultForWriting(text.data(), static_cast<size_t>(info.st_size));  // the read fills it
   }
   char buffer[65536];
   for (;;) {
