@@ -3,9 +3,12 @@
 """Whole-process cost of `velnor-host init` on a station without rules and on
 stations with COUNT spread rules (bench/rule_sets.h), all with the demo
 station's host data: the wall time (median and minimum of RUNS runs after one
-warm-up run) and the peak resident set of each process. Prints, per count,
-the time against the empty station's and the resident bytes per rule (peak
-RSS minus the empty run's, divided by the rules).
+warm-up run) and the peak resident set of each process. The empty station
+runs in turns with each count, and the time against it is the median of the
+pairs' ratios, so that a spell of load on the machine slows both alike;
+"x (min)" is the ratio of the two fastest runs, the cost without such
+spells. Prints, per count, both ratios and the resident bytes per rule
+(peak RSS minus the empty run's, divided by the rules).
 
     bench/station_init.py BUILD_DIR [RUNS] [COUNT...]
 
@@ -46,13 +49,20 @@ def run_once(command):
     return seconds, usage.ru_maxrss * 1024
 
 
-def measure(build, station, runs):
-    """(median seconds, minimum seconds, median peak RSS bytes)."""
-    command = [os.path.join(build, "station", "velnor-host"), "--station", station, "init"]
-    run_once(command)  # warm-up
-    results = [run_once(command) for _ in range(runs)]
-    seconds = [s for s, _ in results]
-    return statistics.median(seconds), min(seconds), statistics.median(r for _, r in results)
+def measure(build, empty, station, runs):
+    """Runs of the empty station and of `station`, taken in turns so that both
+    meet the same load of the machine: (median seconds, minimum seconds,
+    median peak RSS bytes) of `station`, the empty run's median seconds and
+    peak RSS, and the median of the ratios of each pair's times."""
+    def command(where):
+        return [os.path.join(build, "station", "velnor-host"), "--station", where, "init"]
+    run_once(command(empty))  # warm-up
+    run_once(command(station))
+    pairs = [(run_once(command(empty)), run_once(command(station))) for _ in range(runs)]
+    seconds = [f[0] for _, f in pairs]
+    return (statistics.median(seconds), min(seconds), statistics.median(f[1] for _, f in pairs),
+            statistics.median(e[0] for e, _ in pairs), statistics.median(e[1] for e, _ in pairs),
+            statistics.median(f[0] / e[0] for e, f in pairs), min(seconds) / min(e[0] for e, _ in pairs))
 
 
 def main():
@@ -60,16 +70,15 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     counts = [int(c) for c in sys.argv[3:]] or [100, 1000, 10000, 100000]
     with tempfile.TemporaryDirectory() as root:
-        empty = measure(build, make_station(root, "empty", build, 0), runs)
-        print(f"{'rules':>8} {'median ms':>10} {'min ms':>8} {'x empty':>8}"
-              f" {'peak RSS MiB':>13} {'RSS bytes/rule':>15}")
-        print(f"{0:>8} {empty[0] * 1e3:>10.1f} {empty[1] * 1e3:>8.1f} {1:>8.2f}"
-              f" {empty[2] / 2**20:>13.1f} {'-':>15}")
+        empty = make_station(root, "empty", build, 0)
+        print(f"{'rules':>8} {'median ms':>10} {'min ms':>8} {'empty ms':>9} {'x empty':>8}"
+              f" {'x (min)':>8} {'peak RSS MiB':>13} {'RSS bytes/rule':>15}")
         for count in counts:
-            full = measure(build, make_station(root, f"rules{count}", build, count), runs)
-            print(f"{count:>8} {full[0] * 1e3:>10.1f} {full[1] * 1e3:>8.1f}"
-                  f" {full[0] / empty[0]:>8.2f} {full[2] / 2**20:>13.1f}"
-                  f" {(full[2] - empty[2]) / count:>15.0f}", flush=True)
+            full, low, rss, empty_time, empty_rss, ratio, low_ratio = measure(
+                build, empty, make_station(root, f"rules{count}", build, count), runs)
+            print(f"{count:>8} {full * 1e3:>10.1f} {low * 1e3:>8.1f} {empty_time * 1e3:>9.1f}"
+                  f" {ratio:>8.2f} {low_ratio:>8.2f} {rss / 2**20:>13.1f}"
+                  f" {(rss - empty_rss) / count:>15.0f}", flush=True)
 
 
 if __name__ == "__main__":
