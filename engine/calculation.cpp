@@ -80,11 +80,11 @@ long double CDiscountList::GetLitres(int32_t paymentCode, const std::string& fue
 long double CDiscount::GetLitres(long double amount, long double quantity, long double price) const {
   long double result = 0;
   long double bestLevel = -1;
-  for (const auto& row : m_Items) {
-    const long double litres = RowLitres(quantity, *row, price);
-    if (row->m_Level <= litres && result < litres) {
-      result = RowLitres(amount, *row, price);
-      bestLevel = row->m_Level;
+  for (const CDiscountItem& row : m_Items) {
+    const long double litres = RowLitres(quantity, row, price);
+    if (row.m_Level <= litres && result < litres) {
+      result = RowLitres(amount, row, price);
+      bestLevel = row.m_Level;
     }
   }
   return bestLevel < 0 ? DivideOrZero(amount, price) : result;
@@ -123,31 +123,31 @@ void CDiscount::SaveDscInfo(const SaleRecord& sale, long double quantity, long d
   std::string& text = described.text;
   long double& level = described.level;
   const long double volume = sale.volume;
-  for (const auto& row : m_Items) {
-    if (row->m_Level < level || row->m_Level > quantity) continue;
-    switch (row->m_Type) {
+  for (const CDiscountItem& row : m_Items) {
+    if (row.m_Level < level || row.m_Level > quantity) continue;
+    switch (row.m_Type) {
       case dtPercent:
-        if (volume >= row->m_Level || volume >= (1 - row->m_Value / 100) * quantity) {
-          text = Format("%1.1f", {row->m_Value}) + "%";
-          level = row->m_Level;
+        if (volume >= row.m_Level || volume >= (1 - row.m_Value / 100) * quantity) {
+          text = Format("%1.1f", {row.m_Value}) + "%";
+          level = row.m_Level;
         }
         break;
       case dtMoney:
         // The share is m_Value / price, not (price - m_Value) / price. With no
         // base price the share is infinite (or undefined) and never reached.
-        if (volume >= row->m_Level || volume >= row->m_Value / price * quantity) {
-          text = Format("%1.2f", {row->m_Value}) + "р";
-          level = row->m_Level;
+        if (volume >= row.m_Level || volume >= row.m_Value / price * quantity) {
+          text = Format("%1.2f", {row.m_Value}) + "р";
+          level = row.m_Level;
         }
         break;
       case dtLitre:
-        if (volume - row->m_Value >= row->m_Level) {
-          text = Format("%1.0f", {row->m_Value}) + "л";
-          level = row->m_Level;
+        if (volume - row.m_Value >= row.m_Level) {
+          text = Format("%1.0f", {row.m_Value}) + "л";
+          level = row.m_Level;
         }
-        if (quantity < volume && volume < quantity + row->m_Value) {
-          text = Format("%1.1f", {row->m_Value}) + "л";
-          level = row->m_Level;
+        if (quantity < volume && volume < quantity + row.m_Value) {
+          text = Format("%1.1f", {row.m_Value}) + "л";
+          level = row.m_Level;
         }
         break;
       default:

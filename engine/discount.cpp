@@ -8,10 +8,10 @@
 namespace velnor {
 
 void CDiscount::SetItem(uint8_t type, long double level, long double value) {
-  for (const auto& row : m_Items) {
-    if (row->m_Level == level) {
-      row->m_Value = value;
-      row->m_Type = type;
+  for (CDiscountItem& row : m_Items) {
+    if (row.m_Level == level) {
+      row.m_Value = value;
+      row.m_Type = type;
       return;
     }
   }
@@ -19,16 +19,16 @@ void CDiscount::SetItem(uint8_t type, long double level, long double value) {
 }
 
 void CDiscount::AddItem(uint8_t type, long double level, long double value) {
-  m_Items.push_back(std::make_unique<CDiscountItem>(CDiscountItem{level, value, type}));
+  m_Items.push_back(CDiscountItem{level, value, type});
 }
 
-CDiscountItem* CDiscount::FindRow(long double quantity) const {
+const CDiscountItem* CDiscount::FindRow(long double quantity) const {
   long double best = 0;
-  CDiscountItem* result = nullptr;
-  for (const auto& row : m_Items) {
-    if (quantity >= row->m_Level && row->m_Level >= best) {
-      result = row.get();
-      best = row->m_Level;
+  const CDiscountItem* result = nullptr;
+  for (const CDiscountItem& row : m_Items) {
+    if (quantity >= row.m_Level && row.m_Level >= best) {
+      result = &row;
+      best = row.m_Level;
     }
   }
   return result;
@@ -38,7 +38,7 @@ void CDiscount::SortItems() {
   for (size_t i = 0; i < m_Items.size(); ++i) {
     size_t smallest = i;
     for (size_t j = i + 1; j < m_Items.size(); ++j) {
-      if (m_Items[j]->m_Level < m_Items[smallest]->m_Level) smallest = j;
+      if (m_Items[j].m_Level < m_Items[smallest].m_Level) smallest = j;
     }
     if (smallest != i) std::swap(m_Items[i], m_Items[smallest]);
   }

@@ -40,8 +40,9 @@ public:
   // The daily window; only hour and minute count.
   TDateTime m_BegTime = 0;
   TDateTime m_EndTime = 0;
-  // The threshold table; rows are identity handles (FindRow returns one).
-  std::vector<std::unique_ptr<CDiscountItem>> m_Items;
+  // The threshold table, its rows in one array: a row found (FindRow) is
+  // valid until the rows change.
+  std::vector<CDiscountItem> m_Items;
   CDayList m_DayList;
 
   // Sets the row of a level: the first row with exactly that level takes the
@@ -51,7 +52,7 @@ public:
   void AddItem(uint8_t type, long double level, long double value);
   // The row with the largest level not above the quantity (of equal levels the
   // later one); rows with a negative level never apply. nullptr when none does.
-  CDiscountItem* FindRow(long double quantity) const;
+  const CDiscountItem* FindRow(long double quantity) const;
   // Rows in ascending level order (a selection sort: equal levels may change
   // their relative order, which FindRow's tie rule observes).
   void SortItems();

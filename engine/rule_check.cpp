@@ -241,28 +241,28 @@ private:
 
   void CheckRows(int index, const CDiscount& rule) {
     std::vector<long double> levels;
-    for (const auto& row : rule.m_Items) {
-      const std::string level = "порог " + FloatToStr(row->m_Level) + ": ";
-      if (row->m_Type == dtPercent && row->m_Value < 0) {
+    for (const CDiscountItem& row : rule.m_Items) {
+      const std::string level = "порог " + FloatToStr(row.m_Level) + ": ";
+      if (row.m_Type == dtPercent && row.m_Value < 0) {
         Add(FindingSeverity::kError, index,
-            level + "скидка " + FloatToStr(row->m_Value) + "% меньше 0: цена растёт");
-      } else if (row->m_Type == dtPercent && row->m_Value >= 100) {
+            level + "скидка " + FloatToStr(row.m_Value) + "% меньше 0: цена растёт");
+      } else if (row.m_Type == dtPercent && row.m_Value >= 100) {
         Add(FindingSeverity::kError, index,
-            level + "скидка " + FloatToStr(row->m_Value) + "% не меньше 100%: цена доходит до 0");
-      } else if (row->m_Type == dtMoney && row->m_Value < 0) {
+            level + "скидка " + FloatToStr(row.m_Value) + "% не меньше 100%: цена доходит до 0");
+      } else if (row.m_Type == dtMoney && row.m_Value < 0) {
         Add(FindingSeverity::kError, index,
-            level + "скидка " + MoneyText(row->m_Value) + " меньше 0: цена растёт");
-      } else if (row->m_Type == dtMoney && FuelSold(rule.m_Gsm)) {
+            level + "скидка " + MoneyText(row.m_Value) + " меньше 0: цена растёт");
+      } else if (row.m_Type == dtMoney && FuelSold(rule.m_Gsm)) {
         const long double price = LowestPrice(rule.m_Gsm);
-        if (row->m_Value >= price)
+        if (row.m_Value >= price)
           Add(FindingSeverity::kError, index,
-              level + "скидка " + MoneyText(row->m_Value) + " не меньше цены " +
+              level + "скидка " + MoneyText(row.m_Value) + " не меньше цены " +
                   MoneyText(price) + ": цена доходит до 0");
       }
-      if (std::count(levels.begin(), levels.end(), row->m_Level) == 1)
+      if (std::count(levels.begin(), levels.end(), row.m_Level) == 1)
         Add(FindingSeverity::kError, index,
             level + "две строки, действует только последняя");
-      levels.push_back(row->m_Level);
+      levels.push_back(row.m_Level);
     }
   }
 

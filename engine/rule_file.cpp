@@ -60,7 +60,9 @@ std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::str
   rule->m_Days = static_cast<uint8_t>(section.ReadInteger(" DscDays", kAllWeekdays));
   rule->m_Enabled = section.ReadBool("DscEnabled", true);
   rule->m_Params = subTypes.For(section.ReadString("DscParams0", kAllText));
-  for (const WrittenRow& row : ReadWrittenRows(section, rows)) rule->SetItem(row.type, row.level, row.value);
+  const std::vector<WrittenRow> written = ReadWrittenRows(section, rows);
+  rule->m_Items.reserve(written.size());
+  for (const WrittenRow& row : written) rule->SetItem(row.type, row.level, row.value);
   rule->m_DayList.LoadFromIni(ini, section, name);
   return rule;
 }
@@ -92,7 +94,7 @@ void SaveRule(platform::IniFile& ini, const std::string& section, const CDiscoun
   out.WriteBool("DscEnabled", rule.m_Enabled);
   for (size_t j = 0; j < rule.m_Items.size(); ++j) {
     const std::string n = IntToStr(static_cast<int64_t>(j));
-    const CDiscountItem& row = *rule.m_Items[j];
+    const CDiscountItem& row = rule.m_Items[j];
     out.WriteFloat("DscLevel" + n, row.m_Level);
     out.WriteFloat("DscValue" + n, row.m_Value);
     out.WriteInteger("DscType" + n, row.m_Type);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -30,7 +31,7 @@ enum RuleElement {
 Variant RowsToVariant(const CDiscount& rule) {
   Variant rows = Variant::Array(0, static_cast<int>(rule.m_Items.size()) - 1);
   for (size_t j = 0; j < rule.m_Items.size(); ++j) {
-    const CDiscountItem& row = *rule.m_Items[j];
+    const CDiscountItem& row = rule.m_Items[j];
     Variant& element = rows[static_cast<int>(j)];
     element = Variant::Array(0, 2);
     element[0] = Variant(row.m_Level);
@@ -76,10 +77,10 @@ class RowsVariants {
 public:
   const Variant& For(const CDiscount& rule) {
     key_.clear();
-    for (const auto& row : rule.m_Items) {
-      Append(static_cast<double>(row->m_Level));
-      Append(static_cast<double>(row->m_Value));
-      Append(int32_t{row->m_Type});
+    for (const CDiscountItem& row : rule.m_Items) {
+      Append(static_cast<double>(row.m_Level));
+      Append(static_cast<double>(row.m_Value));
+      Append(int32_t{row.m_Type});
     }
     auto [entry, added] = made_.try_emplace(key_);
     if (added) entry->second = RowsToVariant(rule);
@@ -137,7 +138,9 @@ void CDiscountList::FromVariant(const Variant& rules) {
     rule->m_BegTime = static_cast<TDateTime>(element[kBegin].ToDouble());
     rule->m_EndTime = static_cast<TDateTime>(element[kEnd].ToDouble());
     rule->m_Enabled = element[kEnabled].ToBool();
-    for (const Variant& row : element[kRows].Elements())
+    const std::span<const Variant> rows = element[kRows].Elements();
+    rule->m_Items.reserve(rows.size());
+    for (const Variant& row : rows)
       rule->AddItem(static_cast<uint8_t>(row[2].ToInt64()), row[0].ToDouble(), row[1].ToDouble());
     const int last = element.HighBound();
     rule->m_Days = last >= kDays ? static_cast<uint8_t>(element[kDays].ToInt64()) : kAllWeekdays;

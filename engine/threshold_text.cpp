@@ -32,7 +32,7 @@ std::string RowText(long double level, long double value, uint8_t type, const ch
 
 void CDiscount::ItemsToStrings(std::vector<std::string>& strings) const {
   strings.clear();
-  for (const auto& row : m_Items) strings.push_back(RowText(row->m_Level, row->m_Value, row->m_Type, "p."));
+  for (const CDiscountItem& row : m_Items) strings.push_back(RowText(row.m_Level, row.m_Value, row.m_Type, "p."));
 }
 
 void CDiscount::ItemsFromStrings(std::vector<std::string>& strings) {
@@ -57,7 +57,7 @@ void CDiscount::ItemsFromStrings(std::vector<std::string>& strings) {
       continue;
     }
     bool exists = false;
-    for (const auto& row : m_Items) exists = exists || row->m_Level == level;
+    for (const CDiscountItem& row : m_Items) exists = exists || row.m_Level == level;
     if (exists) {
       line += kExistsMark;
       continue;

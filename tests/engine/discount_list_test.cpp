@@ -194,10 +194,10 @@ TEST_F(DiscountListTest, SortOrdersEveryRulesRows) {
   list.Sort();
   for (CDiscount* rule : rules) {
     ASSERT_EQ(rule->m_Items.size(), 3u);
-    EXPECT_EQ(rule->m_Items[0]->m_Level, 0);
-    EXPECT_EQ(rule->m_Items[1]->m_Level, 10);
-    EXPECT_EQ(rule->m_Items[2]->m_Level, 50);
-    EXPECT_EQ(rule->m_Items[2]->m_Value, 5);
+    EXPECT_EQ(rule->m_Items[0].m_Level, 0);
+    EXPECT_EQ(rule->m_Items[1].m_Level, 10);
+    EXPECT_EQ(rule->m_Items[2].m_Level, 50);
+    EXPECT_EQ(rule->m_Items[2].m_Value, 5);
   }
 }
 

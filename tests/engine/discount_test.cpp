@@ -27,7 +27,7 @@ std::unique_ptr<CDiscount> RowsAt(const std::vector<long double>& levels) {
 // RowsAt row is its original position).
 std::vector<int> RowOrder(const CDiscount& rule) {
   std::vector<int> order;
-  for (const auto& row : rule.m_Items) order.push_back(static_cast<int>(row->m_Value));
+  for (const CDiscountItem& row : rule.m_Items) order.push_back(static_cast<int>(row.m_Value));
   return order;
 }
 
@@ -35,15 +35,15 @@ std::vector<int> RowOrder(const CDiscount& rule) {
 
 TEST(DiscountSetItem, KnownLevelIsReplacedInPlace) {
   const auto rule = RowsAt({1, 10, 50});
-  const CDiscountItem* second = rule->m_Items[1].get();
+  const CDiscountItem* second = &rule->m_Items[1];
   rule->SetItem(dtMoney, 10, 2.5L);
   ASSERT_EQ(rule->m_Items.size(), 3u);
-  EXPECT_EQ(rule->m_Items[1].get(), second);
+  EXPECT_EQ(&rule->m_Items[1], second);
   EXPECT_EQ(second->m_Level, 10);
   EXPECT_EQ(second->m_Value, 2.5L);
   EXPECT_EQ(second->m_Type, dtMoney);
-  EXPECT_EQ(rule->m_Items[0]->m_Value, 0);
-  EXPECT_EQ(rule->m_Items[2]->m_Value, 2);
+  EXPECT_EQ(rule->m_Items[0].m_Value, 0);
+  EXPECT_EQ(rule->m_Items[2].m_Value, 2);
 }
 
 TEST(DiscountSetItem, NewLevelIsAppendedUnsorted) {
@@ -51,18 +51,18 @@ TEST(DiscountSetItem, NewLevelIsAppendedUnsorted) {
   rule->SetItem(dtLitre, 5, 7);
   rule->SetItem(dtPercent, 10.000001L, 8);  // equality is exact
   ASSERT_EQ(rule->m_Items.size(), 4u);
-  EXPECT_EQ(rule->m_Items[2]->m_Level, 5);
-  EXPECT_EQ(rule->m_Items[2]->m_Value, 7);
-  EXPECT_EQ(rule->m_Items[2]->m_Type, dtLitre);
-  EXPECT_EQ(rule->m_Items[3]->m_Level, 10.000001L);
-  EXPECT_EQ(rule->m_Items[1]->m_Value, 1);
+  EXPECT_EQ(rule->m_Items[2].m_Level, 5);
+  EXPECT_EQ(rule->m_Items[2].m_Value, 7);
+  EXPECT_EQ(rule->m_Items[2].m_Type, dtLitre);
+  EXPECT_EQ(rule->m_Items[3].m_Level, 10.000001L);
+  EXPECT_EQ(rule->m_Items[1].m_Value, 1);
 }
 
 TEST(DiscountSetItem, OfEqualLevelsTheFirstIsSet) {
   const auto rule = RowsAt({10, 10});
   rule->SetItem(dtMoney, 10, 9);
-  EXPECT_EQ(rule->m_Items[0]->m_Value, 9);
-  EXPECT_EQ(rule->m_Items[1]->m_Value, 1);
+  EXPECT_EQ(rule->m_Items[0].m_Value, 9);
+  EXPECT_EQ(rule->m_Items[1].m_Value, 1);
 }
 
 // --- FindRow ---------------------------------------------------------------
@@ -83,7 +83,7 @@ TEST(DiscountFindRow, LargestLevelNotAboveTheQuantity) {
   };
   for (const auto& c : cases) {
     const auto rule = RowsAt(c.levels);
-    const CDiscountItem* expected = c.row == kNone ? nullptr : rule->m_Items[c.row].get();
+    const CDiscountItem* expected = c.row == kNone ? nullptr : &rule->m_Items[c.row];
     EXPECT_EQ(rule->FindRow(c.quantity), expected)
         << "quantity " << static_cast<double>(c.quantity) << ", rows " << c.levels.size();
   }
@@ -104,11 +104,15 @@ TEST(DiscountSortItems, SelectionSortOrder) {
   };
   for (const auto& c : cases) {
     const auto rule = RowsAt(c.levels);
-    std::vector<const CDiscountItem*> before;
-    for (const auto& row : rule->m_Items) before.push_back(row.get());
+    const std::vector<CDiscountItem> before = rule->m_Items;
     rule->SortItems();
     EXPECT_EQ(RowOrder(*rule), c.order);
-    for (size_t i = 0; i < c.order.size(); ++i) EXPECT_EQ(rule->m_Items[i].get(), before[c.order[i]]);
+    // Each row moves whole: level, value and type together.
+    for (size_t i = 0; i < c.order.size(); ++i) {
+      const CDiscountItem& was = before[static_cast<size_t>(c.order[i])];
+      EXPECT_EQ(rule->m_Items[i].m_Level, was.m_Level);
+      EXPECT_EQ(rule->m_Items[i].m_Type, was.m_Type);
+    }
   }
 }
 

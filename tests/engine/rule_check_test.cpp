@@ -385,7 +385,7 @@ TEST_P(RuleFileCheckTest, GivesItsFindingsNamingTheRuleTheMatchingChooses) {
   shown.Sort();
   const auto number = [&](const CDiscount& rule) {
     for (int i = 0; i < shown.Count(); ++i) {
-      if (shown.Get(i)->m_Items.front()->m_Value == rule.m_Items.front()->m_Value) return i;
+      if (shown.Get(i)->m_Items.front().m_Value == rule.m_Items.front().m_Value) return i;
     }
     return -1;
   };
@@ -425,8 +425,8 @@ TEST_F(RuleCheckTest, TheLoaderKeepsTheLastOfRowsOfOneLevel) {
   CDiscountList loaded(host);
   loaded.ReadFromFile(file);
   ASSERT_EQ(loaded.Get(0)->m_Items.size(), 1u);
-  EXPECT_EQ(loaded.Get(0)->m_Items[0]->m_Value, 3);
-  EXPECT_EQ(loaded.Get(0)->m_Items[0]->m_Type, dtPercent);
+  EXPECT_EQ(loaded.Get(0)->m_Items[0].m_Value, 3);
+  EXPECT_EQ(loaded.Get(0)->m_Items[0].m_Type, dtPercent);
   // The loaded list has no trace of the merged rows: the file check reads them.
   EXPECT_EQ(CheckRules(loaded), std::vector<RuleFinding>{});
 }

@@ -62,9 +62,9 @@ void ExpectRows(const CDiscount& rule, std::initializer_list<RowValues> rows) {
   ASSERT_EQ(rule.m_Items.size(), rows.size());
   size_t i = 0;
   for (const RowValues& row : rows) {
-    EXPECT_EQ(rule.m_Items[i]->m_Level, row.level) << "row " << i;
-    EXPECT_EQ(rule.m_Items[i]->m_Value, row.value) << "row " << i;
-    EXPECT_EQ(rule.m_Items[i]->m_Type, row.type) << "row " << i;
+    EXPECT_EQ(rule.m_Items[i].m_Level, row.level) << "row " << i;
+    EXPECT_EQ(rule.m_Items[i].m_Value, row.value) << "row " << i;
+    EXPECT_EQ(rule.m_Items[i].m_Type, row.type) << "row " << i;
     ++i;
   }
 }
@@ -146,9 +146,9 @@ TEST_F(RuleFileTest, ASavedListLoadsBackEqualRuleByRule) {
     EXPECT_TRUE(VarEquals(a.m_Params[0], b.m_Params[0]));
     ASSERT_EQ(a.m_Items.size(), b.m_Items.size());
     for (size_t j = 0; j < a.m_Items.size(); ++j) {
-      EXPECT_EQ(a.m_Items[j]->m_Level, b.m_Items[j]->m_Level);
-      EXPECT_EQ(a.m_Items[j]->m_Value, b.m_Items[j]->m_Value);
-      EXPECT_EQ(a.m_Items[j]->m_Type, b.m_Items[j]->m_Type);
+      EXPECT_EQ(a.m_Items[j].m_Level, b.m_Items[j].m_Level);
+      EXPECT_EQ(a.m_Items[j].m_Value, b.m_Items[j].m_Value);
+      EXPECT_EQ(a.m_Items[j].m_Type, b.m_Items[j].m_Type);
     }
     EXPECT_EQ(a.m_DayList.m_Enabled, b.m_DayList.m_Enabled);
     ASSERT_EQ(a.m_DayList.m_Dates.size(), b.m_DayList.m_Dates.size());

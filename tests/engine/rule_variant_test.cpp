@@ -37,7 +37,7 @@ TEST(RuleVariantTest, ASixElementRuleHasEveryWeekdayAnEmptyDayListAndUnassignedP
   EXPECT_EQ(rule.m_EndTime, EncodeTime(20, 0, 0));
   EXPECT_TRUE(rule.m_Enabled);
   ASSERT_EQ(rule.m_Items.size(), 2u);  // rows are appended, not merged
-  EXPECT_EQ(rule.m_Items[1]->m_Value, 7);
+  EXPECT_EQ(rule.m_Items[1].m_Value, 7);
   EXPECT_EQ(rule.m_Days, 255);
   EXPECT_TRUE(rule.m_DayList.m_Dates.empty());
   EXPECT_FALSE(rule.m_DayList.m_Enabled);
@@ -103,8 +103,8 @@ TEST(RuleVariantTest, ToVariantAndBackKeepsEveryField) {
   EXPECT_FALSE(copy.m_Enabled);
   EXPECT_TRUE(copy.m_Params.IsNull());
   ASSERT_EQ(copy.m_Items.size(), 2u);
-  EXPECT_EQ(copy.m_Items[0]->m_Value, 1.25L);
-  EXPECT_EQ(copy.m_Items[1]->m_Type, 200);
+  EXPECT_EQ(copy.m_Items[0].m_Value, 1.25L);
+  EXPECT_EQ(copy.m_Items[1].m_Type, 200);
   EXPECT_EQ(copy.m_DayList.m_Dates.size(), 11u);
   EXPECT_TRUE(copy.m_DayList.m_Enabled);
 }
@@ -143,9 +143,9 @@ TEST(RuleVariantTest, RulesWithEqualRowsShareTheirRowsUntilTheHostChangesOne) {
     EXPECT_EQ(view[1][5][0][1].ToDouble(), 9.0);
     CDiscountList back(host);
     back.FromVariant(form);
-    EXPECT_EQ(back.Get(0)->m_Items[0]->m_Value, 5);
-    EXPECT_EQ(back.Get(1)->m_Items[0]->m_Value, 9);
-    EXPECT_EQ(back.Get(1)->m_Items[0]->m_Type, c.type);
+    EXPECT_EQ(back.Get(0)->m_Items[0].m_Value, 5);
+    EXPECT_EQ(back.Get(1)->m_Items[0].m_Value, 9);
+    EXPECT_EQ(back.Get(1)->m_Items[0].m_Type, c.type);
   }
 }
 

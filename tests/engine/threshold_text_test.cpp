@@ -23,7 +23,7 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
 
 std::vector<Row> Rows(const CDiscount& rule) {
   std::vector<Row> rows;
-  for (const auto& item : rule.m_Items) rows.push_back({item->m_Level, item->m_Value, item->m_Type});
+  for (const CDiscountItem& item : rule.m_Items) rows.push_back({item.m_Level, item.m_Value, item.m_Type});
   return rows;
 }
 

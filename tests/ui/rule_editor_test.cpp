@@ -132,7 +132,7 @@ struct Row {
 };
 std::vector<Row> RowsOf(const CDiscount& rule) {
   std::vector<Row> rows;
-  for (const auto& item : rule.m_Items) rows.push_back({item->m_Level, item->m_Value, item->m_Type});
+  for (const CDiscountItem& item : rule.m_Items) rows.push_back({item.m_Level, item.m_Value, item.m_Type});
   return rows;
 }
 

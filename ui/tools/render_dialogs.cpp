@@ -90,7 +90,7 @@ int Find(const CDiscountList& rules, const std::function<bool(const CDiscount&)>
 
 // The demo's cash rule for the day: two percentage rows.
 bool CashByDay(const CDiscount& rule) {
-  return rule.m_Payment == 0 && rule.m_Items.size() == 2 && rule.m_Items[0]->m_Type == 1;
+  return rule.m_Payment == 0 && rule.m_Items.size() == 2 && rule.m_Items[0].m_Type == 1;
 }
 
 void SavePicture(const QImage& picture, const fs::path& file) {
