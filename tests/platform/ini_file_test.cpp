@@ -125,9 +125,9 @@ TEST(IniFileReadTest, CrLfLfAndALoneCrEachEndALine) {
 
 // Line breaks are found a word at a time: a break at every position of a
 // word, next to bytes one bit or one step away from CR and LF, ends its line
-// exactly where a byte-by-byte reading does.
+// exactly where a byte-by-byte reading does; a key ends at the first "=".
 TEST(IniFileReadTest, EveryLineBreakIsFoundWhereverItFallsInAWord) {
-  const std::string near = "\x0B\x0C\x0E\x09\x8A\x8D\x1A\x1D\x01\xFF"s;
+  const std::string near = "\x0B\x0C\x0E\x09\x8A\x8D\x1A\x1D\x01\xFF=<>\xBD"s;
   const char* const breaks[] = {"\r\n", "\n", "\r"};
   std::mt19937 random(20261214);
   for (int round = 0; round < 400; ++round) {
