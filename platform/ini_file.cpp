@@ -158,16 +158,23 @@ bool SplitHeader(std::string_view line, std::string_view& name) {
 
 // "key=value"; comments, lines without "=" and lines without a key are not
 // entries. `value` is the raw text after "=", for ValueText to finish.
+// One pass, as every line of a file read goes through here: keys are short,
+// so a plain loop beats a call to memchr; blanks after the value stay, as
+// ValueText trims them.
 bool SplitEntry(std::string_view line, std::string_view& key, std::string_view& value) {
-  std::string_view text = TrimIniBlanks(line);
-  if (text.empty() || text.front() == ';') return false;
-  // Keys are short: a plain loop beats a call to memchr.
-  size_t eq = 0;
-  while (eq < text.size() && text[eq] != '=') ++eq;
-  if (eq == text.size()) return false;
-  key = TrimIniBlanks(text.substr(0, eq));
-  value = text.substr(eq + 1);
-  return !key.empty();
+  const char* begin = line.data();
+  const char* const end = begin + line.size();
+  while (begin != end && IsIniBlank(*begin)) ++begin;
+  if (begin == end || *begin == ';') return false;
+  const char* eq = begin;
+  while (eq != end && *eq != '=') ++eq;
+  if (eq == end) return false;
+  const char* keyEnd = eq;
+  while (keyEnd != begin && IsIniBlank(keyEnd[-1])) --keyEnd;
+  if (keyEnd == begin) return false;
+  key = std::string_view(begin, static_cast<size_t>(keyEnd - begin));
+  value = std::string_view(eq + 1, static_cast<size_t>(end - eq - 1));
+  return true;
 }
 
 bool FitsInt32(int64_t value) {
