@@ -8,7 +8,7 @@
 namespace velnor {
 
 void CDiscount::SetItem(uint8_t type, long double level, long double value) {
-  for (CDiscountItem& row : m_Items) {
+  for (CDiscountItem& row : m_Items.Edit()) {
     if (row.m_Level == level) {
       row.m_Value = value;
       row.m_Type = type;
@@ -19,7 +19,7 @@ void CDiscount::SetItem(uint8_t type, long double level, long double value) {
 }
 
 void CDiscount::AddItem(uint8_t type, long double level, long double value) {
-  m_Items.push_back(CDiscountItem{level, value, type});
+  m_Items.Edit().push_back(CDiscountItem{level, value, type});
 }
 
 const CDiscountItem* CDiscount::FindRow(long double quantity) const {
@@ -35,12 +35,16 @@ const CDiscountItem* CDiscount::FindRow(long double quantity) const {
 }
 
 void CDiscount::SortItems() {
+  // Rows shared with other rules are copied only when one moves.
   for (size_t i = 0; i < m_Items.size(); ++i) {
     size_t smallest = i;
     for (size_t j = i + 1; j < m_Items.size(); ++j) {
       if (m_Items[j].m_Level < m_Items[smallest].m_Level) smallest = j;
     }
-    if (smallest != i) std::swap(m_Items[i], m_Items[smallest]);
+    if (smallest != i) {
+      ThresholdRows::Rows& rows = m_Items.Edit();
+      std::swap(rows[i], rows[smallest]);
+    }
   }
 }
 

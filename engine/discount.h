@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/discount_item.h"
+#include "engine/threshold_rows.h"
 #include "engine/sale_record.h"
 #include "engine/sub_type_condition.h"
 #include "support/day_list.h"
@@ -40,9 +41,8 @@ public:
   // The daily window; only hour and minute count.
   TDateTime m_BegTime = 0;
   TDateTime m_EndTime = 0;
-  // The threshold table, its rows in one array: a row found (FindRow) is
-  // valid until the rows change.
-  std::vector<CDiscountItem> m_Items;
+  // The threshold table: a row found (FindRow) is valid until the rows change.
+  ThresholdRows m_Items;
   CDayList m_DayList;
 
   // Sets the row of a level: the first row with exactly that level takes the

@@ -46,9 +46,10 @@ int64_t RowCount(const platform::IniSection& section, const std::string& name) {
 // A sub-type condition as a rule holds it: a one-element array.
 Variant SubTypeArray(const std::string& subType) { return Variant::ArrayOf({subType}); }
 
-// `subTypes` shares the sub-type conditions among the file's rules.
+// `subTypes` and `tables` share the sub-type conditions and the row arrays
+// among the file's rules.
 std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name,
-                                    SharedVariants& subTypes) {
+                                    SharedVariants& subTypes, ThresholdTables& tables) {
   const platform::IniSection section = ini.Section(name);
   const int64_t rows = RowCount(section, name);
   auto rule = std::make_unique<CDiscount>();
@@ -61,8 +62,9 @@ std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::str
   rule->m_Enabled = section.ReadBool("DscEnabled", true);
   rule->m_Params = subTypes.For(section.ReadString("DscParams0", kAllText));
   const std::vector<WrittenRow> written = ReadWrittenRows(section, rows);
-  rule->m_Items.reserve(written.size());
+  if (!written.empty()) rule->m_Items.Edit().reserve(written.size());
   for (const WrittenRow& row : written) rule->SetItem(row.type, row.level, row.value);
+  tables.Share(rule->m_Items);
   rule->m_DayList.LoadFromIni(ini, section, name);
   return rule;
 }
@@ -137,7 +139,9 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
   }
   const int64_t count = RuleCount(ini);
   SharedVariants subTypes(SubTypeArray);
-  for (int64_t i = 0; i < count; ++i) Append(LoadRule(ini, RuleSection(static_cast<int>(i)), subTypes));
+  ThresholdTables tables;
+  for (int64_t i = 0; i < count; ++i)
+    Append(LoadRule(ini, RuleSection(static_cast<int>(i)), subTypes, tables));
   if (!ini.ValueExists(kMain, "Version")) ImportContracts();
 }
 

@@ -36,7 +36,7 @@ void CDiscount::ItemsToStrings(std::vector<std::string>& strings) const {
 }
 
 void CDiscount::ItemsFromStrings(std::vector<std::string>& strings) {
-  m_Items.clear();
+  m_Items.Edit().clear();
   for (std::string& line : strings) {
     const std::string_view s = line;
     const size_t e = s.find('=');

@@ -104,7 +104,7 @@ TEST(DiscountSortItems, SelectionSortOrder) {
   };
   for (const auto& c : cases) {
     const auto rule = RowsAt(c.levels);
-    const std::vector<CDiscountItem> before = rule->m_Items;
+    const std::vector<CDiscountItem> before(rule->m_Items.begin(), rule->m_Items.end());
     rule->SortItems();
     EXPECT_EQ(RowOrder(*rule), c.order);
     // Each row moves whole: level, value and type together.
