@@ -8,14 +8,18 @@
 namespace velnor {
 
 void CDiscount::SetItem(uint8_t type, long double level, long double value) {
-  for (CDiscountItem& row : m_Items.Edit()) {
+  SetItemIn(m_Items.Edit(), type, level, value);
+}
+
+void CDiscount::SetItemIn(ThresholdRows::Rows& rows, uint8_t type, long double level, long double value) {
+  for (CDiscountItem& row : rows) {
     if (row.m_Level == level) {
       row.m_Value = value;
       row.m_Type = type;
       return;
     }
   }
-  AddItem(type, level, value);
+  rows.push_back(CDiscountItem{level, value, type});
 }
 
 void CDiscount::AddItem(uint8_t type, long double level, long double value) {

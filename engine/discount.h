@@ -50,6 +50,8 @@ public:
   void SetItem(uint8_t type, long double level, long double value);
   // Appends a row as given (loaders that keep rows unmerged).
   void AddItem(uint8_t type, long double level, long double value);
+  // SetItem on an array of rows apart from a rule (a loader's).
+  static void SetItemIn(ThresholdRows::Rows& rows, uint8_t type, long double level, long double value);
   // The row with the largest level not above the quantity (of equal levels the
   // later one); rows with a negative level never apply. nullptr when none does.
   const CDiscountItem* FindRow(long double quantity) const;

@@ -4,6 +4,8 @@
 // day-list section. Files of older installations are imported on load.
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,11 +49,12 @@ int64_t RowCount(const platform::IniSection& section, const std::string& name) {
 Variant SubTypeArray(const std::string& subType) { return Variant::ArrayOf({subType}); }
 
 // `subTypes` and `tables` share the sub-type conditions and the row arrays
-// among the file's rules.
+// among the file's rules; `rows` is room for a rule's rows while they are read.
 std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::string& name,
-                                    SharedVariants& subTypes, ThresholdTables& tables) {
+                                    SharedVariants& subTypes, ThresholdTables& tables,
+                                    ThresholdRows::Rows& rows) {
   const platform::IniSection section = ini.Section(name);
-  const int64_t rows = RowCount(section, name);
+  const int64_t rowCount = RowCount(section, name);
   auto rule = std::make_unique<CDiscount>();
   rule->m_Payment = static_cast<int32_t>(section.ReadInteger("DscPayment", 0));
   rule->m_Gsm = section.ReadString("DscGsm", "");
@@ -61,10 +64,10 @@ std::unique_ptr<CDiscount> LoadRule(const platform::IniFile& ini, const std::str
   rule->m_Days = static_cast<uint8_t>(section.ReadInteger(" DscDays", kAllWeekdays));
   rule->m_Enabled = section.ReadBool("DscEnabled", true);
   rule->m_Params = subTypes.For(section.ReadString("DscParams0", kAllText));
-  const std::vector<WrittenRow> written = ReadWrittenRows(section, rows);
-  if (!written.empty()) rule->m_Items.Edit().reserve(written.size());
-  for (const WrittenRow& row : written) rule->SetItem(row.type, row.level, row.value);
-  tables.Share(rule->m_Items);
+  rows.clear();
+  for (const WrittenRow& row : ReadWrittenRows(section, rowCount))
+    CDiscount::SetItemIn(rows, row.type, row.level, row.value);
+  rule->m_Items = tables.For(rows);
   rule->m_DayList.LoadFromIni(ini, section, name);
   return rule;
 }
@@ -140,8 +143,9 @@ void CDiscountList::LoadRules(const std::filesystem::path& path) {
   const int64_t count = RuleCount(ini);
   SharedVariants subTypes(SubTypeArray);
   ThresholdTables tables;
+  ThresholdRows::Rows rows;
   for (int64_t i = 0; i < count; ++i)
-    Append(LoadRule(ini, RuleSection(static_cast<int>(i)), subTypes, tables));
+    Append(LoadRule(ini, RuleSection(static_cast<int>(i)), subTypes, tables, rows));
   if (!ini.ValueExists(kMain, "Version")) ImportContracts();
 }
 
@@ -183,10 +187,16 @@ void CDiscountList::ClearFile(const std::string& fileName) const {
 std::vector<WrittenRow> ReadWrittenRows(const platform::IniSection& section, int64_t count) {
   std::vector<WrittenRow> rows;
   rows.reserve(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  // The keys of each row, their stems kept and only the number written anew.
+  std::string level = "DscLevel", value = "DscValue", type = "DscType";
   for (int64_t j = 0; j < count; ++j) {
-    const std::string n = IntToStr(j);
-    rows.push_back({section.ReadFloat("DscLevel" + n, 0), section.ReadFloat("DscValue" + n, -1),
-                    static_cast<uint8_t>(section.ReadInteger("DscType" + n, -1))});
+    char digits[24];
+    const std::string_view n(digits, static_cast<size_t>(std::to_chars(digits, std::end(digits), j).ptr - digits));
+    level.replace(8, std::string::npos, n);
+    value.replace(8, std::string::npos, n);
+    type.replace(7, std::string::npos, n);
+    rows.push_back({section.ReadFloat(level, 0), section.ReadFloat(value, -1),
+                    static_cast<uint8_t>(section.ReadInteger(type, -1))});
   }
   return rows;
 }

@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -132,6 +131,7 @@ Variant CDiscountList::ToVariant() const {
 void CDiscountList::FromVariant(const Variant& rules) {
   Clear();
   ThresholdTables tables;
+  ThresholdRows::Rows items;
   for (const Variant& element : rules.Elements()) {
     auto rule = std::make_unique<CDiscount>();
     rule->m_Payment = element[kPayment].ToInt32();
@@ -139,11 +139,12 @@ void CDiscountList::FromVariant(const Variant& rules) {
     rule->m_BegTime = static_cast<TDateTime>(element[kBegin].ToDouble());
     rule->m_EndTime = static_cast<TDateTime>(element[kEnd].ToDouble());
     rule->m_Enabled = element[kEnabled].ToBool();
-    const std::span<const Variant> rows = element[kRows].Elements();
-    if (!rows.empty()) rule->m_Items.Edit().reserve(rows.size());
-    for (const Variant& row : rows)
-      rule->AddItem(static_cast<uint8_t>(row[2].ToInt64()), row[0].ToDouble(), row[1].ToDouble());
-    tables.Share(rule->m_Items);
+    items.clear();
+    for (const Variant& row : element[kRows].Elements()) {
+      items.push_back(CDiscountItem{row[0].ToDouble(), row[1].ToDouble(),
+                                    static_cast<uint8_t>(row[2].ToInt64())});
+    }
+    rule->m_Items = tables.For(items);
     const int last = element.HighBound();
     rule->m_Days = last >= kDays ? static_cast<uint8_t>(element[kDays].ToInt64()) : kAllWeekdays;
     if (last >= kDayList) rule->m_DayList.FromVariant(element[kDayList]);

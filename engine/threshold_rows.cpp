@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/threshold_rows.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -11,8 +12,10 @@ namespace {
 // of its bytes, the rest is padding whose content is not defined.
 constexpr size_t kValueBytes = std::numeric_limits<long double>::digits == 64 ? 10 : sizeof(long double);
 
-void AppendValue(std::string& key, long double value) {
-  key.append(reinterpret_cast<const char*>(&value), kValueBytes);
+// Writes the value's bytes at `out`; the position after them.
+char* PutValue(char* out, long double value) {
+  std::memcpy(out, &value, kValueBytes);
+  return out + kValueBytes;
 }
 
 }  // namespace
@@ -26,16 +29,19 @@ ThresholdRows::Rows& ThresholdRows::Edit() {
   return *rows_;
 }
 
-void ThresholdTables::Share(ThresholdRows& rows) {
-  if (!rows.rows_) return;
-  key_.clear();
-  for (const CDiscountItem& row : *rows.rows_) {
-    AppendValue(key_, row.m_Level);
-    AppendValue(key_, row.m_Value);
-    key_ += static_cast<char>(row.m_Type);
+ThresholdRows ThresholdTables::For(const ThresholdRows::Rows& rows) {
+  ThresholdRows shared;
+  if (rows.empty()) return shared;
+  key_.resize(rows.size() * (2 * kValueBytes + 1));
+  char* out = key_.data();
+  for (const CDiscountItem& row : rows) {
+    out = PutValue(PutValue(out, row.m_Level), row.m_Value);
+    *out++ = static_cast<char>(row.m_Type);
   }
-  auto [entry, added] = tables_.try_emplace(key_, rows.rows_);
-  if (!added) rows.rows_ = entry->second;
+  auto [entry, added] = tables_.try_emplace(key_);
+  if (added) entry->second = std::make_shared<ThresholdRows::Rows>(rows);
+  shared.rows_ = entry->second;
+  return shared;
 }
 
 }  // namespace velnor

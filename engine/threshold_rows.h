@@ -34,11 +34,11 @@ private:
   std::shared_ptr<Rows> rows_;  // null: no rows
 };
 
-// The distinct row arrays of a rule list being loaded: each rule's rows are
-// replaced by an equal array met before, if any.
+// The distinct row arrays of a rule list being loaded.
 class ThresholdTables {
 public:
-  void Share(ThresholdRows& rows);
+  // Rows holding `rows`: an equal array met before, else a new one.
+  ThresholdRows For(const ThresholdRows::Rows& rows);
 
 private:
   std::string key_;

@@ -163,17 +163,14 @@ std::string IntToStr(int64_t value) { return std::to_string(value); }
 bool TryStrToFloat(std::string_view text, long double& out, bool allowGrouping) {
   text = TrimSpaces(text);
   // The digits also gather in `mantissa` while they fit, for the exact path below.
-  std::string plain;
   uint64_t mantissa = 0;
   size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
-    if (negative) plain += '-';
     ++i;
   }
   auto addDigit = [&](char digit) {
-    plain += digit;
     if (mantissa <= kMaxExactMantissa / 10) mantissa = mantissa * 10 + static_cast<uint64_t>(digit - '0');
   };
   size_t groupDigits = 0, intDigits = 0;
@@ -197,23 +194,19 @@ bool TryStrToFloat(std::string_view text, long double& out, bool allowGrouping) 
   bool point = false;
   if (i < text.size() && text[i] == '.') {
     point = true;
-    plain += text[i++];
+    ++i;
     while (i < text.size() && IsDigit(text[i])) addDigit(text[i++]), ++fracDigits;
   }
   if (intDigits + fracDigits == 0) return false;
   int exponent = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    plain += 'e';
     ++i;
     bool negativeExponent = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      negativeExponent = text[i] == '-';
-      plain += text[i++];
-    }
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negativeExponent = text[i++] == '-';
     size_t expDigits = 0;
     while (i < text.size() && IsDigit(text[i])) {
       if (exponent < 100000) exponent = exponent * 10 + (text[i] - '0');
-      plain += text[i++], ++expDigits;
+      ++i, ++expDigits;
     }
     if (expDigits == 0) return false;
     if (negativeExponent) exponent = -exponent;
@@ -229,6 +222,14 @@ bool TryStrToFloat(std::string_view text, long double& out, bool allowGrouping) 
                                             : static_cast<long double>(mantissa) * kPowersOfTen[scale];
     out = negative ? -magnitude : magnitude;
     return true;
+  }
+  // Otherwise from_chars reads the text without its "+" and group separators.
+  std::string plain;
+  plain.reserve(text.size());
+  for (size_t k = text.front() == '+' ? 1 : 0; k < text.size(); ++k) {
+    const char ch = text[k];
+    if (grouped && (ch == ' ' || ch == kThousandsSeparator)) continue;
+    plain += ch == 'E' ? 'e' : ch;
   }
   long double value = 0;
   const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);

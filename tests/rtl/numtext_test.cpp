@@ -135,6 +135,10 @@ TEST(TryStrToFloatTest, AcceptsOnlyThePointAndOptionalGroups) {
       {"1  000", true, false, 0},  // one separator between groups
       {"1 000 ", true, true, 1000},
       {"0.1", false, true, 0.1L},
+      // Past the exact shortcut: the library reads the text without "+" and groups.
+      {"+1e28", false, true, 1e28L},
+      {"-1E28", false, true, -1e28L},
+      {"+1 234 567 890 123 456 789 012", true, true, 1234567890123456789012.0L},
   };
   for (const auto& c : cases) {
     long double value = -99;
