@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -357,6 +358,20 @@ struct IniFile::Data {
   std::vector<Slot> keyPool;
   std::vector<Slot> namePool;  // the first section of each name
   SlotRange names;
+  // The position after the section found last: a hint that readers on other
+  // threads may change at any time, so it is atomic and only ever a guess.
+  struct Hint {
+    Hint() = default;
+    Hint(const Hint& other) : value(other.Load()) {}
+    Hint& operator=(const Hint& other) {
+      Store(other.Load());
+      return *this;
+    }
+    uint32_t Load() const { return value.load(std::memory_order_relaxed); }
+    void Store(uint32_t position) const { value.store(position, std::memory_order_relaxed); }
+    mutable std::atomic<uint32_t> value{0};
+  };
+  Hint nextPosition;
 
   // `room` is the number of times the file's lines the tables have room for.
   explicit Data(std::string text, size_t room = 1);
@@ -387,11 +402,25 @@ struct IniFile::Data {
     return span;
   }
 
+  // A section's position, or kNone. Readers mostly go through a file's
+  // sections in order (a rule list does): the section after the one found
+  // last is tried first, without the hash and its scattered probes.
   size_t Position(std::string_view section) const {
     const std::string_view name = TrimIniBlanks(section);
-    return FindSlot(namePool, names, FoldedHash(name), [&](size_t position) {
+    const uint32_t guess = nextPosition.Load();
+    if (guess < sections.size()) {
+      const Section& s = sections[guess];
+      // Only the first section of a name has `last` set.
+      if (s.last != kNoSection && SameTextCp1251(View(s.name), name)) {
+        nextPosition.Store(guess + 1);
+        return guess;
+      }
+    }
+    const size_t found = FindSlot(namePool, names, FoldedHash(name), [&](size_t position) {
       return SameTextCp1251(View(sections[position].name), name);
     });
+    if (found != kNone) nextPosition.Store(static_cast<uint32_t>(found + 1));
+    return found;
   }
   // The first line of a section in the table with that key, or kNone.
   size_t FindKey(const Section& section, std::string_view key) const;

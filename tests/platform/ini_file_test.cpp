@@ -443,6 +443,35 @@ TEST(IniFileReadTest, SectionsAroundTheSizeOfAKeyTableReadAlike) {
   }
 }
 
+// Sections read in file order are found without the name index, so reads in
+// any order, names met twice and erased sections must give what the index
+// gives: the first section of the name, or none.
+TEST(IniFileReadTest, SectionsReadInAnyOrderGiveTheFirstOfTheirName) {
+  IniFile ini = Parse("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nx=3\r\nw=5\r\n[C]\r\nz=4\r\n");
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } reads[] = {
+      {"A", "x", "1"}, {"B", "y", "2"}, {"a", "x", "1"}, {"A", "w", kMissing}, {"C", "z", "4"},
+      {"C", "z", "4"}, {"B", "y", "2"}, {"c", "z", "4"}, {"A", "x", "1"},    {"D", "x", kMissing},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(std::string(read.section) + "." + read.key);
+    EXPECT_EQ(ini.ReadString(read.section, read.key, kMissing), read.value);
+    EXPECT_EQ(ini.Section(read.section).ReadString(read.key, kMissing), read.value);
+  }
+  ini.ReadString("A", "x", kMissing);  // the next section in order is B
+  ini.EraseSection("B");
+  EXPECT_FALSE(ini.SectionExists("B"));
+  EXPECT_EQ(ini.ReadString("B", "y", kMissing), kMissing);
+  ini.EraseSection("A");  // both of the name
+  EXPECT_EQ(ini.ReadString("a", "x", kMissing), kMissing);
+  ini.WriteString("A", "x", "6");
+  EXPECT_EQ(ini.ReadString("C", "z", kMissing), "4");
+  EXPECT_EQ(ini.ReadString("A", "x", kMissing), "6");
+}
+
 TEST(IniFileWriteTest, EditsKeepEveryOtherLine) {
   struct Case {
     const char* name;
