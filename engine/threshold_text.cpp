@@ -36,7 +36,7 @@ void CDiscount::ItemsToStrings(std::vector<std::string>& strings) const {
 }
 
 void CDiscount::ItemsFromStrings(std::vector<std::string>& strings) {
-  m_Items.Edit().clear();
+  m_Items = ThresholdRows();  // rows shared with other rules are let go, not copied
   for (std::string& line : strings) {
     const std::string_view s = line;
     const size_t e = s.find('=');
